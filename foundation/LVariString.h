@@ -1,0 +1,4 @@
+// The string types live with the byte buffer they are built on.
+#pragma once
+
+#include "foundation/LVariData.h"

@@ -1,0 +1,421 @@
+#include "midi/LMidiPortInput.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// The parsers that are open. The MIDI-in thread finds a message's parser
+// here by its session, so a message queued before its port closed (or was
+// deleted) is dropped without touching the port.
+struct ParserRegistry {
+    std::mutex m;
+    std::vector<LMidiParserReal*> parsers;
+};
+
+ParserRegistry& Registry()
+{
+    static ParserRegistry registry;
+    return registry;
+}
+
+std::atomic<std::uint64_t> g_nextSession{0};
+
+}  // namespace
+
+// ---------------------------------------------------------------- parser
+
+LMidiParser::LMidiParser()
+{
+    LMidiHandler* null = &GetNullMidiHandler();
+    for (auto& h : m_handlers)
+        h.store(null, std::memory_order_relaxed);
+    m_data.GrowFor(512);
+}
+
+LMidiHandler& LMidiParser::GetHandler(int index) const
+{
+    if (index < 0 || index >= HandlerCount)
+        return GetNullMidiHandler();
+    return *m_handlers[index].load(std::memory_order_acquire);
+}
+
+void LMidiParser::SetHandler(LMidiHandler* handler, int index)
+{
+    if (!handler)
+        handler = &GetNullMidiHandler();
+    if (index >= HandlerCount)
+        return;
+    const int first = index < 0 ? 0 : index;
+    const int last = index < 0 ? HandlerCount - 1 : index;
+    for (int i = first; i <= last; ++i) {
+        GetHandler(i).ResetChannel(i);
+        m_handlers[i].store(handler, std::memory_order_release);
+    }
+}
+
+void LMidiParser::ResetAllHandlers()
+{
+    for (int i = 0; i < HandlerCount; ++i)
+        GetHandler(i).ResetAllChannels();
+}
+
+void LMidiParser::ParseShort(DWORD message)
+{
+    m_channel = static_cast<int>(message & 0x0F);
+    const int kind = static_cast<int>((message >> 4) & 7);
+    int v;
+    switch (kind) {
+    case 0: v = TakeData2(message); m_step = &LMidiParser::ParseNoteOff; break;
+    case 1: v = TakeData2(message); m_step = &LMidiParser::ParseNoteOn; break;
+    case 2: v = TakeData2(message); m_step = &LMidiParser::ParsePAF; break;
+    case 3: v = TakeData2(message); m_step = &LMidiParser::ParseCCHG; break;
+    case 4: v = TakeData1(message); m_step = &LMidiParser::ParsePCHG; break;
+    case 5: v = TakeData1(message); m_step = &LMidiParser::ParseCAF; break;
+    case 6: v = TakeData2(message); m_step = &LMidiParser::ParseBender; break;
+    default: v = TakeNoData(message); m_step = nullptr; break;
+    }
+    if (v >= 0 && m_step)
+        (this->*m_step)(v);
+}
+
+int LMidiParser::TakeData2(DWORD message)
+{
+    m_latched = static_cast<BYTE>((message >> 8) & 0x7F);
+    m_hasLatched = true;
+    return static_cast<int>((message >> 16) & 0x7F);
+}
+
+int LMidiParser::TakeData1(DWORD message)
+{
+    return static_cast<int>((message >> 8) & 0x7F);
+}
+
+int LMidiParser::TakeNoData(DWORD)
+{
+    return -1;
+}
+
+bool LMidiParser::UseLatch(int v, int& first)
+{
+    if (!m_hasLatched) {
+        m_latched = static_cast<BYTE>(v & 0x7F);
+        m_hasLatched = true;
+        return false;
+    }
+    first = m_latched;
+    m_hasLatched = false;
+    return true;
+}
+
+void LMidiParser::ParseNoteOff(int v)
+{
+    int note;
+    if (!UseLatch(v < 0 ? 0 : v, note))
+        return;
+    LMidiHandler& h = Current();
+    if (h.GetNoteCount(m_channel).OnNoteOff(note))
+        h.OnNoteOff(LMidiPacketNoteOff(m_channel, note, v < 0 ? -1 : LMidiPacket::Clamp(v, 0, 127)));
+}
+
+void LMidiParser::ParseNoteOn(int v)
+{
+    if (v == 0) {
+        ParseNoteOff(-1);
+        return;
+    }
+    int note;
+    if (!UseLatch(v, note))
+        return;
+    LMidiHandler& h = Current();
+    if (h.GetNoteCount(m_channel).OnNoteOn(note))
+        h.OnNoteOn(LMidiPacketNoteOn(m_channel, note, v));
+}
+
+void LMidiParser::ParsePAF(int v)
+{
+    int note;
+    if (UseLatch(v, note))
+        Current().OnPAF(LMidiPacketPAF(m_channel, note, v));
+}
+
+void LMidiParser::ParseCCHG(int v)
+{
+    int controller;
+    if (UseLatch(v, controller))
+        Current().OnCCHG(LMidiPacketCCHG(m_channel, controller, v));
+}
+
+void LMidiParser::ParsePCHG(int v)
+{
+    Current().OnPCHG(LMidiPacketPCHG(m_channel, v));
+}
+
+void LMidiParser::ParseCAF(int v)
+{
+    Current().OnCAF(LMidiPacketCAF(m_channel, v));
+}
+
+void LMidiParser::ParseBender(int v)
+{
+    int lsb;
+    if (UseLatch(v, lsb))
+        Current().OnBender(LMidiPacketBender(m_channel, lsb + (v - 64) * 128));
+}
+
+// ---------------------------------------------------------------- buffers
+
+LMidiInExBuffer::LMidiInExBuffer()
+{
+    std::memset(&header, 0, sizeof header);
+    std::memset(data, 0, sizeof data);
+    header.lpData = data;
+    header.dwBufferLength = Size;
+    header.dwUser = reinterpret_cast<DWORD_PTR>(this);
+}
+
+// ---------------------------------------------------------------- system input
+
+LMidiParserReal::LMidiParserReal(int bufferCount)
+{
+    GetThreadMidiIn();   // built first, so it outlives every port
+    Registry();
+    m_count = bufferCount > 0 ? bufferCount : 0;
+    m_buffers = new LMidiInExBuffer*[m_count > 0 ? m_count : 1];
+    for (int i = 0; i < m_count; ++i)
+        m_buffers[i] = new LMidiInExBuffer;
+}
+
+LMidiParserReal::~LMidiParserReal()
+{
+    Close();
+    for (int i = 0; i < m_count; ++i)
+        delete m_buffers[i];
+    delete[] m_buffers;
+}
+
+MMRESULT LMidiParserReal::OpenDevice(LONG index)
+{
+    if (index < 0)
+        return MMSYSERR_BADDEVICEID;
+    return midiInOpen(&m_hIn, static_cast<UINT>(index), reinterpret_cast<DWORD_PTR>(&MidiInCallback),
+                      reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION);
+}
+
+bool LMidiParserReal::Open(LONG index)
+{
+    if (OpenDevice(index) != MMSYSERR_NOERROR) {
+        m_hIn = nullptr;
+        return false;
+    }
+    m_deviceIndex = index;
+    {
+        ParserRegistry& r = Registry();
+        std::lock_guard<std::mutex> lock(r.m);
+        m_session.store(++g_nextSession, std::memory_order_relaxed);
+        r.parsers.push_back(this);
+    }
+    m_open.store(true, std::memory_order_release);
+
+    if (!GetThreadMidiIn().Start())
+        return false;
+
+    for (int i = 0; i < m_count; ++i) {
+        LMidiInExBuffer* buf = m_buffers[i];
+        if (!buf)
+            buf = m_buffers[i] = new LMidiInExBuffer;
+        buf->busy.store(false, std::memory_order_relaxed);
+        buf->recorded.store(0, std::memory_order_relaxed);
+        std::atomic_ref<DWORD>(buf->header.dwBytesRecorded).store(0, std::memory_order_relaxed);
+        std::atomic_ref<DWORD>(buf->header.dwFlags).store(0, std::memory_order_relaxed);
+        if (midiInPrepareHeader(m_hIn, &buf->header, sizeof buf->header) == MMSYSERR_NOERROR)
+            midiInAddBuffer(m_hIn, &buf->header, sizeof buf->header);
+    }
+    return midiInStart(m_hIn) == MMSYSERR_NOERROR;
+}
+
+void LMidiParserReal::Close()
+{
+    ResetAllHandlers();
+    if (!m_hIn)
+        return;
+    m_open.store(false, std::memory_order_release);
+    m_deviceIndex = -1;
+    midiInStop(m_hIn);   // no callback of earlier data runs after this
+    {
+        // Nothing of this opening is decoded after this.
+        ParserRegistry& r = Registry();
+        std::lock_guard<std::mutex> lock(r.m);
+        r.parsers.erase(std::remove(r.parsers.begin(), r.parsers.end(), this), r.parsers.end());
+        m_session.store(0, std::memory_order_relaxed);
+    }
+    while (m_parsing.load(std::memory_order_acquire))
+        Sleep(10);
+    midiInReset(m_hIn);   // returns every buffer; the callback ignores them now
+    for (int i = 0; i < m_count; ++i)
+        midiInUnprepareHeader(m_hIn, &m_buffers[i]->header, sizeof m_buffers[i]->header);
+    Sleep(2);
+    midiInClose(m_hIn);
+    m_hIn = nullptr;
+}
+
+LMidiParserReal* LMidiParserReal::BeginParse(std::uint64_t session)
+{
+    if (session == 0)
+        return nullptr;
+    ParserRegistry& r = Registry();
+    std::lock_guard<std::mutex> lock(r.m);
+    for (LMidiParserReal* p : r.parsers) {
+        if (p->m_session.load(std::memory_order_relaxed) == session) {
+            // Set under the registry lock: a Close that took the parser out
+            // of the registry after this waits for the decode to end.
+            p->m_parsing.store(true, std::memory_order_relaxed);
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+void LMidiParserReal::EndParse()
+{
+    m_parsing.store(false, std::memory_order_release);
+}
+
+void CALLBACK LMidiParserReal::MidiInCallback(HMIDIIN hIn, UINT msg, DWORD_PTR instance, DWORD_PTR p1, DWORD_PTR)
+{
+    auto* parser = reinterpret_cast<LMidiParserReal*>(instance);
+    if (!parser || !parser->m_open.load(std::memory_order_acquire))
+        return;
+    const DWORD thread = GetThreadMidiIn().GetRunningThreadId();
+    const WPARAM session = static_cast<WPARAM>(parser->m_session.load(std::memory_order_relaxed));
+    switch (msg) {
+    case MIM_DATA:
+        ::PostThreadMessage(thread, MM_MIM_DATA, session, static_cast<LPARAM>(p1));
+        break;
+    case MIM_LONGDATA: {
+        auto* header = reinterpret_cast<MIDIHDR*>(p1);
+        if (header && !parser->TakeLongData(hIn, header))
+            ::PostThreadMessage(thread, MM_MIM_LONGDATA, session, static_cast<LPARAM>(p1));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool LMidiParserReal::TakeLongData(HMIDIIN hIn, MIDIHDR* header)
+{
+    auto* buf = reinterpret_cast<LMidiInExBuffer*>(header->dwUser);
+    const bool was = buf->busy.exchange(true, std::memory_order_acq_rel);
+    DWORD n = std::atomic_ref<DWORD>(header->dwBytesRecorded).load(std::memory_order_relaxed);
+    buf->recorded.store(n < m_bufferSize ? n : m_bufferSize, std::memory_order_relaxed);
+    if (m_open.load(std::memory_order_acquire)) {
+        // Straight back to the driver: the bytes stay until it fills it again.
+        std::atomic_ref<DWORD>(header->dwBytesRecorded).store(0, std::memory_order_relaxed);
+        std::atomic_ref<DWORD>(header->dwFlags).store(0, std::memory_order_relaxed);
+        if (midiInPrepareHeader(hIn, header, sizeof *header) == MMSYSERR_NOERROR)
+            midiInAddBuffer(hIn, header, sizeof *header);
+    }
+    if (was) {
+        OnOverrun();
+        return true;
+    }
+    return false;
+}
+
+void LMidiParserReal::ParseSysEx(MIDIHDR* header)
+{
+    auto* buf = reinterpret_cast<LMidiInExBuffer*>(header->dwUser);
+    DWORD n = buf->recorded.load(std::memory_order_relaxed);
+    if (n > LMidiInExBuffer::Size)
+        n = LMidiInExBuffer::Size;
+    // The driver may already be refilling the buffer: copy it out atomically.
+    BYTE bytes[LMidiInExBuffer::Size];
+    for (DWORD i = 0; i < n; ++i)
+        bytes[i] = static_cast<BYTE>(std::atomic_ref<char>(buf->data[i]).load(std::memory_order_relaxed));
+
+    if (n > 0 && bytes[0] == 0xF0) {
+        if (n > 1 && bytes[n - 1] == 0xF7)
+            --n;
+        const ULONG size = n - 1;
+        LDataStreamTable table;
+        // A table of size 0 reads without end; an empty body has no bytes.
+        table.SetTable(size ? bytes + 1 : nullptr, size);
+        LMidiPacketSysEx packet(table);
+        GetHandler(SysExHandler).OnSysEx(packet);
+    }
+    buf->busy.store(false, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------- port
+
+LMidiPortInput::LMidiPortInput(int bufferCount) : LMidiParserReal(bufferCount) {}
+
+LMidiPortInput::~LMidiPortInput()
+{
+    LMidiPortInput::Close();
+}
+
+bool LMidiPortInput::Open(LMidiDevice* device)
+{
+    LMidiDeviceLock lock(GetMidiDeviceLock());
+    Close();
+    if (!device)
+        return false;
+    LMidiPort::Open(device);
+    if (LMidiParserReal::Open(device->GetIndex())) {
+        OnOpened();
+        return true;
+    }
+    Close();
+    return false;
+}
+
+void LMidiPortInput::Close()
+{
+    LMidiDeviceLock lock(GetMidiDeviceLock());
+    for (int i = 0; i < HandlerCount; ++i)
+        GetHandler(i).ResetChannel(i);
+    ResetAllHandlers();
+    LMidiParserReal::Close();
+    LMidiPort::Close();
+    OnClosed();
+}
+
+// ---------------------------------------------------------------- MIDI-in thread
+
+BEGIN_THREAD_MESSAGE_MAP(LThreadMidiIn, LThread)
+    ON_THREAD_MESSAGE(MM_MIM_DATA, OnMimData)
+    ON_THREAD_MESSAGE(MM_MIM_LONGDATA, OnMimLongData)
+    ON_THREAD_MESSAGE(MM_MIM_ERROR, OnMimError)
+    ON_THREAD_MESSAGE(MM_MIM_LONGERROR, OnMimError)
+END_THREAD_MESSAGE_MAP()
+
+LThreadMidiIn::~LThreadMidiIn()
+{
+    Stop();
+}
+
+void LThreadMidiIn::OnMimData(WPARAM session, LPARAM message)
+{
+    if (LMidiParserReal* parser = LMidiParserReal::BeginParse(session)) {
+        parser->ParseShort(static_cast<DWORD>(message));
+        parser->EndParse();
+    }
+}
+
+void LThreadMidiIn::OnMimLongData(WPARAM session, LPARAM header)
+{
+    if (LMidiParserReal* parser = LMidiParserReal::BeginParse(session)) {
+        parser->ParseSysEx(reinterpret_cast<MIDIHDR*>(header));
+        parser->EndParse();
+    }
+}
+
+LThreadMidiIn& GetThreadMidiIn()
+{
+    static LThreadMidiIn thread;
+    return thread;
+}

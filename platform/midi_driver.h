@@ -1,0 +1,74 @@
+// Inside the MIDI layer: the device lists, and what a backend (ALSA,
+// virtual devices) implements and calls. Not for use above platform/.
+#pragma once
+
+#include "platform/mmsystem.h"
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ostrel_midi {
+
+class InPort;
+class OutPort;
+
+// One port of a device, in one direction; one entry of a device list.
+class Device : public std::enable_shared_from_this<Device> {
+public:
+    Device(bool input, std::string name);
+    virtual ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    const bool input;
+    const std::string name;
+
+    // A port of this program opens / closes on the device (the backend
+    // subscribes to it here). OnOpen runs before any data can flow.
+    virtual bool OnOpen() { return true; }
+    virtual void OnClose() {}
+    // Output devices: one whole message, on the output port's driver thread,
+    // in the order sent.
+    virtual void Transmit(const BYTE* data, size_t len) { (void)data; (void)len; }
+
+    // Input devices: bytes as received, in order. False when no port of this
+    // program is open on the device.
+    bool Feed(const BYTE* data, size_t len);
+
+private:
+    friend class Registry;
+    friend class InPort;
+    friend class OutPort;
+    std::mutex m_;
+    std::shared_ptr<InPort> inPort_;    // while open
+    std::shared_ptr<OutPort> outPort_;
+    bool held_ = false;                 // registry lock
+    bool listed_ = false;               // registry lock
+    bool retired_ = false;              // registry lock: removed, never listed again
+};
+
+using DevicePtr = std::shared_ptr<Device>;
+
+// Appends devices to the lists; with notify, raises the arrival notice.
+void AddDevices(const std::vector<DevicePtr>& devices, bool notify);
+// Takes devices out of the lists for good (a device removed before it was
+// added is never listed): ports open on them see their device gone (pending
+// output completes). Raises the removal notice when any was listed.
+void RemoveDevices(const std::vector<DevicePtr>& devices);
+
+// Messages in flight between the program and the devices, for WaitIdle.
+void InFlightAdd(size_t n);
+void InFlightDone(size_t n);
+bool WaitInFlightIdle(DWORD timeoutMs);
+
+// Starts the system backend once (from every entry point, before the lists are read).
+void EnsureBackends();
+
+// The ALSA sequencer backend (midi_alsa.cpp): enumerates its ports into the
+// lists and follows arrivals and removals. Does nothing without a sequencer.
+void AlsaStart();
+
+}  // namespace ostrel_midi

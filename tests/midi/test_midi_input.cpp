@@ -1,0 +1,379 @@
+// Input ports: short-message decoding, System Exclusive bodies, the MIDI-in
+// thread's hand-off, and closing with messages still queued.
+#include "midi/LMidiPortInput.h"
+#include "midi/LMidiPortOutput.h"
+#include "tests/midi/test_midi_input_helpers.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+
+using namespace miditest;
+
+namespace {
+
+// ---------------------------------------------------------------- short messages
+
+// A parser whose decoding the test drives directly (what the MIDI-in thread does).
+class DirectParser : public LMidiParser {};
+
+struct ShortCase {
+    const char* name;
+    DWORD message;
+    Event expected;   // kind "" = nothing delivered
+};
+
+class ShortDecode : public ::testing::TestWithParam<ShortCase> {};
+
+TEST_P(ShortDecode, DeliversThePacketToTheChannelsHandler)
+{
+    const ShortCase& c = GetParam();
+    DirectParser parser;
+    RecordingHandler handlers[16];
+    for (int ch = 0; ch < 16; ++ch)
+        parser.SetHandler(&handlers[ch], ch);
+
+    parser.ParseShort(c.message);
+
+    for (int ch = 0; ch < 16; ++ch) {
+        std::vector<Event> got = handlers[ch].Events();
+        if (c.expected.kind.empty() || ch != c.expected.channel) {
+            EXPECT_TRUE(got.empty()) << c.name << ": channel " << ch << " got " << got[0];
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u) << c.name;
+        EXPECT_EQ(got[0], c.expected) << c.name;
+    }
+}
+
+constexpr DWORD Msg(BYTE status, BYTE d1 = 0, BYTE d2 = 0)
+{
+    return DWORD(status) | DWORD(d1) << 8 | DWORD(d2) << 16;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShortDecode,
+    ::testing::Values(
+        ShortCase{"note-on", Msg(0x93, 60, 100), {"on", 3, 60, 100}},
+        ShortCase{"note-on velocity 0 is a note-off without velocity", Msg(0x93, 60, 0), {"off", 3, 60, 255}},
+        ShortCase{"note-off keeps its velocity", Msg(0x80, 61, 64), {"off", 0, 61, 64}},
+        ShortCase{"note-off velocity 0", Msg(0x8F, 1, 0), {"off", 15, 1, 0}},
+        ShortCase{"poly pressure", Msg(0xA2, 10, 20), {"paf", 2, 10, 20}},
+        ShortCase{"control change", Msg(0xB4, 7, 127), {"cchg", 4, 7, 127}},
+        ShortCase{"program change has no banks", Msg(0xC5, 12), {"pchg", 5, 12, 255, 255}},
+        ShortCase{"channel pressure", Msg(0xD6, 99), {"caf", 6, 99}},
+        ShortCase{"pitch bend lowest", Msg(0xE7, 0, 0), {"bend", 7, -8192}},
+        ShortCase{"pitch bend centre", Msg(0xE7, 0, 64), {"bend", 7, 0}},
+        ShortCase{"pitch bend highest", Msg(0xE7, 127, 127), {"bend", 7, 8191}},
+        ShortCase{"pitch bend LSB counts", Msg(0xE1, 5, 64), {"bend", 1, 5}},
+        ShortCase{"data bytes are masked to 7 bits", Msg(0x90, 0xBC, 0xFF), {"on", 0, 0x3C, 127}},
+        ShortCase{"clock is not decoded", Msg(0xF8), {""}},
+        ShortCase{"song position is not decoded", Msg(0xF2, 1, 2), {""}}),
+    [](const ::testing::TestParamInfo<ShortCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST(MidiParser, NullHandlerAndNoteCountDropPackets)
+{
+    DirectParser parser;
+    RecordingHandler h;
+    parser.SetHandler(&h, 2);
+    parser.SetHandler(nullptr, 2);   // back to the null handler
+    parser.ParseShort(Msg(0x92, 60, 100));
+    EXPECT_EQ(h.Count(), 0u);
+
+    // A handler whose note count refuses notes still gets everything else.
+    struct Refusing : RecordingHandler {
+        LMidiNoteCount& GetNoteCount(int) override { return GetMidiNoteCountNG(); }
+    } refusing;
+    parser.SetHandler(&refusing, 2);
+    parser.ParseShort(Msg(0x92, 60, 100));
+    parser.ParseShort(Msg(0x82, 60, 10));
+    parser.ParseShort(Msg(0x92, 60, 0));
+    parser.ParseShort(Msg(0xB2, 1, 2));
+    ASSERT_EQ(refusing.Count(), 1u);
+    EXPECT_EQ(refusing.Events()[0].kind, "cchg");
+}
+
+TEST(MidiParser, SetHandlerResetsTheReplacedHandlersChannel)
+{
+    DirectParser parser;
+    RecordingHandler a, b;
+    parser.SetHandler(&a, -1);   // all 17
+    EXPECT_EQ(&parser.GetHandler(0), &a);
+    EXPECT_EQ(&parser.GetHandler(LMidiParser::SysExHandler), &a);
+
+    parser.SetHandler(&b, 5);
+    EXPECT_EQ(a.resets, std::vector<int>{5});
+    EXPECT_EQ(&parser.GetHandler(5), &b);
+    EXPECT_EQ(&parser.GetHandler(4), &a);
+
+    parser.SetHandler(&b, 17);   // no such index: nothing changes
+    EXPECT_EQ(&parser.GetHandler(4), &a);
+    EXPECT_EQ(a.resets.size(), 1u);
+}
+
+// ---------------------------------------------------------------- System Exclusive bodies
+
+// Reaches the buffers of a port that is not open, to decode one buffer the
+// way the MIDI-in thread does.
+class BufferPort : public LMidiPortInput {
+public:
+    BufferPort() : LMidiPortInput(2) {}
+    void Decode(const Bytes& bytes)
+    {
+        LMidiInExBuffer* buf = m_buffers[0];
+        const size_t n = std::min<size_t>(bytes.size(), LMidiInExBuffer::Size);
+        if (n)
+            std::memcpy(buf->data, bytes.data(), n);
+        buf->recorded.store(static_cast<DWORD>(n));
+        buf->busy.store(true);
+        ParseSysEx(&buf->header);
+        EXPECT_FALSE(buf->busy.load()) << "a parsed buffer is free again";
+    }
+};
+
+struct BodyCase {
+    const char* name;
+    Bytes buffer;
+    bool delivered;
+    Bytes body;
+};
+
+TEST(MidiSysExBody, OneBufferDecodesToItsBody)
+{
+    Bytes twenty = SysEx(18, 1);
+    ASSERT_EQ(twenty.size(), 20u);
+    Bytes noEnd = SysEx(600);
+    noEnd.resize(512);   // what the first buffer of a long message holds
+    Bytes continuation(88, 0x11);
+    continuation.back() = 0xF7;
+
+    const BodyCase cases[] = {
+        {"20 bytes", twenty, true, BodyOf(twenty)},
+        {"F0 F7", {0xF0, 0xF7}, true, {}},
+        {"empty buffer", {}, false, {}},
+        {"first 512 bytes of 600", noEnd, true, Bytes(noEnd.begin() + 1, noEnd.end())},
+        {"continuation of a long message", continuation, false, {}},
+        {"F0 alone", {0xF0}, true, {}},
+        {"not System Exclusive", {0x90, 0x40, 0x40}, false, {}},
+    };
+    for (const BodyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHandler h;   // outlives the port, which resets it when it closes
+        BufferPort port;
+        port.SetHandler(&h, LMidiParser::SysExHandler);
+        port.Decode(c.buffer);
+        std::vector<Event> got = h.Events();
+        ASSERT_EQ(got.size(), c.delivered ? 1u : 0u);
+        if (c.delivered) {
+            EXPECT_EQ(got[0].body, c.body);
+            EXPECT_EQ(got[0].a, 0) << "the stream reads past the body";
+        }
+    }
+}
+
+// ---------------------------------------------------------------- through the driver
+
+class MidiInputPort : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int serial = 0;
+        name_ = "mtrans in " + std::to_string(++serial);   // names hold 31 characters
+        ASSERT_TRUE(VirtualMidiDevice::Add(dev_, name_.c_str(), name_.c_str()));
+        in_ = FindIn(name_.c_str());
+        out_ = FindOut(name_.c_str());
+        ASSERT_NE(in_, nullptr);
+        ASSERT_NE(out_, nullptr);
+    }
+    void TearDown() override
+    {
+        VirtualMidiDevice::WaitIdle();
+        VirtualMidiDevice::Remove(dev_);
+    }
+
+    std::string name_;
+    EchoDevice dev_;
+    LMidiDevice* in_ = nullptr;
+    LMidiDevice* out_ = nullptr;
+};
+
+TEST_F(MidiInputPort, LongMessageDeliversItsFirst511BodyBytesOnce)
+{
+    RecordingHandler h;
+    LMidiPortInput port(8);
+    port.SetHandler(&h, -1);
+    ASSERT_TRUE(port.Open(in_));
+
+    const Bytes longMsg = SysEx(598, 3);   // 600 bytes
+    const Bytes after = SysEx(4, 9);
+    ASSERT_TRUE(dev_.Deliver(longMsg.data(), longMsg.size()));
+    ASSERT_TRUE(dev_.Deliver(after.data(), after.size()));
+    ASSERT_TRUE(h.WaitCount(2));
+    ASSERT_TRUE(VirtualMidiDevice::WaitIdle());
+    port.Close();
+
+    std::vector<Event> got = h.Events();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].body, Bytes(longMsg.begin() + 1, longMsg.begin() + 512));
+    EXPECT_EQ(got[1].body, BodyOf(after));
+}
+
+TEST_F(MidiInputPort, OpenFailsOnAGoneDeviceAndOnADeviceAlreadyOpen)
+{
+    LMidiPortInput first(2), second(2);
+    ASSERT_TRUE(first.Open(in_));
+    EXPECT_FALSE(second.Open(in_)) << "the platform holds a device for one port";
+    EXPECT_FALSE(second.IsOpen());
+    EXPECT_EQ(second.GetDevice(), nullptr);
+    EXPECT_FALSE(second.Open(nullptr));
+    first.Close();
+    EXPECT_EQ(first.GetDevice(), nullptr);
+    EXPECT_EQ(first.GetDeviceIndex(), -1);
+}
+
+// Two buffers and a MIDI-in thread that lags: the third message reuses a
+// buffer whose message is still queued, which parses what the buffer now holds.
+TEST_F(MidiInputPort, OverrunParsesWhatTheReusedBufferHolds)
+{
+    RecordingHandler h;
+    struct CountingPort : LMidiPortInput {
+        CountingPort() : LMidiPortInput(2) {}
+        void OnOverrun() override { ++overruns; }
+        std::atomic<int> overruns{0};
+    } port;
+    port.SetHandler(&h, -1);
+    ASSERT_TRUE(port.Open(in_));
+
+    // Hold the MIDI-in thread in a handler of another port.
+    EchoDevice holdDev;
+    const std::string holdName = name_ + " hold";
+    ASSERT_TRUE(VirtualMidiDevice::Add(holdDev, holdName.c_str(), nullptr));
+    RecordingHandler holder;
+    Gate gate;
+    LMidiPortInput holdPort(2);
+    holder.onSysEx = [&] { gate.Hold(); };
+    holdPort.SetHandler(&holder, -1);
+    ASSERT_TRUE(holdPort.Open(FindIn(holdName.c_str())));
+    ASSERT_TRUE(holdDev.Deliver({0xF0, 0x01, 0xF7}));
+    ASSERT_TRUE(gate.WaitHeld());
+
+    const Bytes m1 = SysEx(3, 10), m2 = SysEx(3, 20), m3 = SysEx(3, 30);
+    for (const Bytes* m : {&m1, &m2, &m3})
+        ASSERT_TRUE(dev_.Deliver(m->data(), m->size()));
+    ASSERT_TRUE(VirtualMidiDevice::WaitIdle());
+    EXPECT_EQ(port.overruns.load(), 1);
+
+    gate.Open();
+    ASSERT_TRUE(h.WaitCount(2));
+    ASSERT_TRUE(holder.WaitCount(1));
+    holdPort.Close();
+    port.Close();
+    std::vector<Event> got = h.Events();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].body, BodyOf(m3));
+    EXPECT_EQ(got[1].body, BodyOf(m2));
+    VirtualMidiDevice::Remove(holdDev);
+}
+
+// Output to input through a device that plays back what it receives; every
+// thread involved touches the buffers (run under ThreadSanitizer).
+TEST_F(MidiInputPort, LoopBackThroughAVirtualDevice)
+{
+    dev_.echo = true;
+    RecordingHandler h;
+    LMidiPortInput in(16);
+    LMidiPortOutput out;
+    in.SetHandler(&h, -1);
+    ASSERT_TRUE(in.Open(in_));
+    ASSERT_TRUE(out.Open(out_));
+
+    std::vector<Bytes> sent;
+    constexpr int kMessages = 60;
+    for (int i = 0; i < kMessages; ++i) {
+        Bytes body = BodyOf(SysEx(1 + (i * 37) % 300, static_cast<BYTE>(i)));
+        LVariDataSysEx data;
+        data.AppendBytes(body.data(), static_cast<ULONG>(body.size()));
+        if (i % 10 == 9) {
+            LMidiPacketSysExWaitTx packet(data);
+            out.OnSysEx(packet);
+        } else {
+            LMidiPacketSysEx packet(data);
+            out.OnSysEx(packet);
+        }
+        sent.push_back(body);
+        // Keep fewer messages in flight than the input has buffers.
+        if (i % 8 == 7) {
+            ASSERT_TRUE(h.WaitCount(sent.size()));
+        }
+    }
+    out.OnNoteOn(LMidiPacketNoteOn(9, 36, 90));
+    out.OnBender(LMidiPacketBender(2, -8192));
+    ASSERT_TRUE(h.WaitCount(sent.size() + 2));
+    ASSERT_TRUE(VirtualMidiDevice::WaitIdle());
+    out.Close();
+    in.Close();
+    ASSERT_TRUE(Eventually([] { return LMidiSysExSendBuffer::GetLiveCount() == 0; }));
+
+    std::vector<Event> got = h.Events();
+    ASSERT_EQ(got.size(), sent.size() + 2);
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(got[i].body, sent[i]) << "message " << i;
+    EXPECT_EQ(got[sent.size()], (Event{"on", 9, 36, 90}));
+    EXPECT_EQ(got[sent.size() + 1], (Event{"bend", 2, -8192}));
+}
+
+// Messages already queued on the MIDI-in thread when their port closes must
+// not reach its handler, nor touch the deleted port (run under AddressSanitizer).
+TEST_F(MidiInputPort, MessagesQueuedAtCloseAreDropped)
+{
+    EchoDevice holdDev;
+    const std::string holdName = name_ + " hold";
+    ASSERT_TRUE(VirtualMidiDevice::Add(holdDev, holdName.c_str(), nullptr));
+    RecordingHandler holder;
+    Gate gate;
+    LMidiPortInput holdPort(4);
+    holder.onSysEx = [&] { gate.Hold(); };
+    holdPort.SetHandler(&holder, -1);
+    ASSERT_TRUE(holdPort.Open(FindIn(holdName.c_str())));
+    in_ = GetMidiInDevices().Find(name_.c_str());   // that refresh rebuilt devices without ports
+
+    RecordingHandler deleted, reopened;
+    auto port = std::make_unique<LMidiPortInput>(8);
+    port->SetHandler(&deleted, -1);
+    ASSERT_TRUE(port->Open(in_));
+    LMidiPortInput again(8);
+    again.SetHandler(&reopened, -1);
+
+    ASSERT_TRUE(holdDev.Deliver({0xF0, 0x01, 0xF7}));
+    ASSERT_TRUE(gate.WaitHeld());
+    for (int i = 0; i < 5; ++i) {
+        const Bytes m = SysEx(40, static_cast<BYTE>(i));
+        ASSERT_TRUE(dev_.Deliver(m.data(), m.size()));
+        ASSERT_TRUE(dev_.Deliver({0x90, 0x40, 0x7F}));
+    }
+    ASSERT_TRUE(VirtualMidiDevice::WaitIdle());   // all posted, none decoded yet
+
+    port.reset();   // closes and frees the port and its buffers
+    // The same device opened again: what was queued before is still stale.
+    ASSERT_TRUE(again.Open(in_));
+
+    gate.Open();
+    // The hold port's second message queues behind the stale ones.
+    ASSERT_TRUE(holdDev.Deliver({0xF0, 0x02, 0xF7}));
+    ASSERT_TRUE(holder.WaitCount(2));
+    EXPECT_EQ(deleted.Count(), 0u);
+    EXPECT_EQ(reopened.Count(), 0u);
+
+    // The reopened port receives what arrives after it opened.
+    ASSERT_TRUE(dev_.Deliver({0xF0, 0x7D, 0xF7}));
+    ASSERT_TRUE(reopened.WaitCount(1));
+    EXPECT_EQ(reopened.Events()[0].body, Bytes{0x7D});
+    again.Close();
+    holdPort.Close();
+    VirtualMidiDevice::Remove(holdDev);
+}
+
+}  // namespace

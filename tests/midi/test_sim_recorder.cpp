@@ -23,10 +23,11 @@ namespace {
 SimBytes Maker(uint8_t dev, uint8_t cmd, const SimBytes& addrAndData)
 {
     SimBytes m{0xF0, 0x41, dev, 0x00, 0x00, 0x57, cmd};
-    m.insert(m.end(), addrAndData.begin(), addrAndData.end());
     unsigned sum = 0;
-    for (uint8_t b : addrAndData)
+    for (uint8_t b : addrAndData) {
+        m.push_back(b);
         sum += b;
+    }
     m.push_back(static_cast<uint8_t>((0u - sum) & 0x7F));
     m.push_back(0xF7);
     return m;

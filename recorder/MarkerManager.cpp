@@ -1,0 +1,7 @@
+#include "recorder/MarkerManager.h"
+
+CMarkerManager& GetMarkerManager()
+{
+    static CMarkerManager manager;
+    return manager;
+}

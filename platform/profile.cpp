@@ -311,11 +311,16 @@ bool Store(const char* path, const IniFile& ini)
     return ok;
 }
 
-// Lines go after the last one: it gets the line break it may lack.
+// Lines go after the last one: it gets the line break it may lack. A file cut
+// between CR and LF already has the CR; a second one would become part of the
+// line's text.
 void EndLastLine(IniFile* ini, const std::string& cr)
 {
-    if (!ini->finalNewline && !ini->lines.empty())
-        ini->lines.back() += cr;
+    if (!ini->finalNewline && !ini->lines.empty()) {
+        std::string& last = ini->lines.back();
+        if (last.empty() || last.back() != '\r')
+            last += cr;
+    }
     ini->finalNewline = true;
 }
 

@@ -221,6 +221,14 @@ TEST_F(Profile, KeepsTheFileModeAndLineEndings)
     EXPECT_EQ(Get("S", "B"), "2");
 }
 
+TEST_F(Profile, AFileCutBetweenCrAndLfKeepsItsLastLine)
+{
+    WriteAll(path_, "[S]\r\nA=1\r\n[T]\r");
+    ASSERT_TRUE(WritePrivateProfileStringA("T", "K", "v", path_.c_str()));
+    EXPECT_EQ(ReadAll(path_), "[S]\r\nA=1\r\n[T]\r\nK=v\r\n");
+    EXPECT_EQ(Get("T", "K"), "v");
+}
+
 TEST_F(Profile, RefusesWritesThatWouldBreakTheFile)
 {
     const std::string before = ReadAll(path_);

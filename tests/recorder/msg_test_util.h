@@ -56,7 +56,10 @@ inline std::uint8_t Checksum(const Bytes& b, size_t from)
 // A maker data set body: 41 dev 00 00 57 12 address data sum.
 inline Bytes DataSetBody(const Bytes& addrAndData, std::uint8_t dev = 0x10, std::uint8_t cmd = 0x12)
 {
-    Bytes b{0x41, dev, 0x00, 0x00, 0x57, cmd};
+    Bytes b;
+    b.reserve(addrAndData.size() + 7);
+    for (std::uint8_t h : {std::uint8_t{0x41}, dev, std::uint8_t{0x00}, std::uint8_t{0x00}, std::uint8_t{0x57}, cmd})
+        b.push_back(h);
     b.insert(b.end(), addrAndData.begin(), addrAndData.end());
     b.push_back(Checksum(b, 6));
     return b;

@@ -23,3 +23,4 @@ run_tests build/asan
 
 build build/tsan tsan clang clang++ -DOSTREL_BUILD_BENCH=OFF
 run_tests build/tsan
+bash "$ROOT/scripts/fuzz.sh"

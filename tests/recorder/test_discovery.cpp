@@ -354,7 +354,9 @@ TEST_F(DiscoveryTest, UnitWeAreOnlineWithIsFoundWithoutAsking)
     ASSERT_TRUE(connection.Open(InName(1), OutName(1), UnitText(UnitName('A'))));
     GetAurenDeviceManager().SetConnection(&connection);
 
-    Start();
+    HeadlessMainWndSteps steps = DefaultHeadlessSteps();
+    steps.startOnlineManager = nullptr;   // the fake stands in for it
+    Start(std::move(steps));
     CAurenDevChecker* c = Checker(InName(1));
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->GetState(), DEVCHK_FOUND);

@@ -9,6 +9,8 @@
 #include "platform/kernel.h"
 #include "platform/mmtimer.h"
 #include "recorder/AurenDevice.h"
+#include "recorder/LibMsgManager.h"
+#include "recorder/OnlineManager.h"
 #include "recorder/MidiHandlerOstrel.h"
 #include "recorder/PrmNotifier.h"
 
@@ -84,28 +86,34 @@ MailboxHook& Hook()
 HeadlessMainWndSteps DefaultHeadlessSteps()
 {
     HeadlessMainWndSteps s;
-    // Until the online manager exists: what its device check does for discovery.
-    s.checkDevices = [] {
-        GetMidiInDevices().Refresh();
-        GetMidiOutDevices().Refresh();
-        GetAurenDeviceManager().Scan();
-    };
     s.deliverPrjCtrlResult = [](int kind, int command, int value) { CPrjCtrlResListener::NotifyAll(kind, command, value); };
+    // The online manager and the list worker.
+    s.resetPrmToOffline = [] { ResetPrmToOffline(); };
+    s.startListWorker = [] { GetLibMsgManager().Start(); };
+    s.startOnlineManager = [] { GetOnlineManager().Start(); };
+    s.checkDevices = [] { GetOnlineManager().CheckDevices(); };
+    s.suspend = [] {
+        if (GetOnlineManager().IsOnline()) {
+            GetOnlineManager().RequestOffline();
+            GetOnlineManager().OnPeriodical();
+        }
+    };
+    // The program's exit closes the connection; the next window starts offline
+    // again, as a new run of the program would.
+    s.closeOnline = [] {
+        GetOnlineManager().Close();
+        SetRcdrOnlineState(ONLINE_OFFLINE);
+    };
+    s.stopListWorker = [] { GetLibMsgManager().Stop(); };
+    s.openUnit = [](const LVariString& inPortName) { GetOnlineManager().Open(inPortName, false); };
+    s.goOffline = [] { GetOnlineManager().RequestOffline(); };
+    s.requestLibMsg = [](int index, int dumpType) { GetOnlineManager().RequestLibMsg(index, dumpType); };
     // Slots still empty, filled here when their objects arrive:
     //   startSongStart      CPrmRwSongStart::Start
     //   startLevelMeters    CLevelMeterManager::Start
     //   startTransport      CTransportCtrl::Start
     //   bindMarkers         the marker manager's listener on 0x08700000
-    //   resetPrmToOffline   ResetPrmToOffline
-    //   startListWorker     CLibMsgManager::Start
-    //   startOnlineManager  COnlineManager::Start
-    //   checkDevices        COnlineManager::CheckDevices (replaces the one above)
-    //   suspend             online: COnlineManager::RequestOffline, then OnPeriodical
-    //   closeOnline         COnlineManager::Close
-    //   stopListWorker, stopLevelMeters
-    //   openUnit            COnlineManager::Open (name, false)
-    //   goOffline           ONLINE_CLOSING and COnlineManager::NotifyStateChanged
-    //   requestLibMsg       COnlineManager::RequestLibMsg
+    //   stopLevelMeters
     //   remoteRequest       SendRcdrReqTransTo through GetTxMidiHandler
     //   prjListReady, prjEntry, songListReady, songEntry   CGenListManager
     return s;
@@ -283,10 +291,9 @@ void HeadlessMainWnd::DefaultHandler(const Message& m)
         auto* name = reinterpret_cast<LVariString*>(m.lParam);
         if (!name)
             break;
+        m_openRequests.push_back(name->GetText());
         if (m_steps.openUnit)
             m_steps.openUnit(*name);
-        else
-            m_openRequests.push_back(name->GetText());
         delete name;
         break;
     }

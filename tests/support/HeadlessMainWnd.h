@@ -56,7 +56,9 @@ struct HeadlessMainWndSteps {
     std::function<void()> suspend;
 
     // Exit, after the checkers are deleted, in this order:
-    // COnlineManager::Close, the list worker's stop, the level meters' stop.
+    // COnlineManager::Close (the default also sets the state back to offline,
+    // so the next window starts as a new run), the list worker's stop, the level
+    // meters' stop.
     std::function<void()> closeOnline;
     std::function<void()> stopListWorker;
     std::function<void()> stopLevelMeters;
@@ -137,7 +139,7 @@ public:
     int HandledCount(UINT message) const;
     int TickCount() const { return m_ticks; }
     int ScanCount() const { return m_scans; }
-    // Recorded where no step is given.
+    // Every unit the window was asked to open, in order.
     const std::vector<std::string>& OpenRequests() const { return m_openRequests; }
     const std::vector<Alert>& Alerts() const { return m_alerts; }
     // Processing notices (alert source 5): true for a start, false for an end.

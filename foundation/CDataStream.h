@@ -1,28 +1,13 @@
 // Memory streams of the bulk-dump serialiser, reporting in a result word.
 #pragma once
 
+#include "foundation/LDataStream.h"
 #include "platform/windef.h"
 
-// Result word: 0 good, -1 short read, -2 short write; sticky until cleared.
-class CExceptionResult {
+// The same result word as the LDataStream family's, a type of its own.
+class CExceptionResult : public LResultWord<CExceptionResult> {
 public:
-    enum : int { ResultOK = 0, ResultReadShort = -1, ResultWriteShort = -2 };
-
     constexpr CExceptionResult() = default;
-    virtual ~CExceptionResult() = default;
-
-    virtual bool IsOK() const { return m_result == 0; }
-    virtual bool IsError() const { return m_result != 0; }
-    virtual int GetResult() const { return m_result; }
-    virtual bool SetResult(int code)
-    {
-        m_result = code;
-        return IsOK();
-    }
-    virtual bool ClearResult() { return SetResult(0); }
-
-private:
-    LONG m_result = 0;
 };
 
 // Read side.

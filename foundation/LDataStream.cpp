@@ -8,6 +8,19 @@
 
 constinit LDataStreamNull NullDataStream;
 
+namespace {
+
+// Seek(position + delta) of a memory stream; false when that leaves 0..UINT32_MAX.
+bool SeekFrom(LDataStream& stream, ULONG position, LONG delta)
+{
+    const std::int64_t target = std::int64_t(position) + delta;
+    if (target < 0 || target > std::int64_t(UINT32_MAX))
+        return false;
+    return stream.Seek(static_cast<ULONG>(target));
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // LDataStream
 
@@ -94,10 +107,7 @@ bool LDataStreamTable::Seek(ULONG offset)
 
 bool LDataStreamTable::Skip(LONG delta)
 {
-    const std::int64_t target = std::int64_t(GetOffset()) + delta;
-    if (target < 0 || target > std::int64_t(UINT32_MAX))
-        return false;
-    return Seek(static_cast<ULONG>(target));
+    return SeekFrom(*this, GetOffset(), delta);
 }
 
 // ---------------------------------------------------------------------------
@@ -169,10 +179,7 @@ bool LDataStreamVariData::Seek(ULONG offset)
 
 bool LDataStreamVariData::Skip(LONG delta)
 {
-    const std::int64_t target = std::int64_t(m_pos) + delta;
-    if (target < 0 || target > std::int64_t(UINT32_MAX))
-        return false;
-    return Seek(static_cast<ULONG>(target));
+    return SeekFrom(*this, m_pos, delta);
 }
 
 // ---------------------------------------------------------------------------

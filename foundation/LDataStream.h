@@ -6,14 +6,16 @@
 #include "foundation/LVariData.h"
 #include "platform/windef.h"
 
-// Result word: 0 good, -1 short read, -2 short write. It is sticky: once set
-// it stays until ClearResult or SetResult(0).
-class LDataStreamResult {
+// Result word of both stream families: 0 good, -1 short read, -2 short write.
+// It is sticky: once set it stays until ClearResult or SetResult(0). Family
+// keeps the two families' bases distinct types.
+template <class Family>
+class LResultWord {
 public:
     enum : int { ResultOK = 0, ResultReadShort = -1, ResultWriteShort = -2 };
 
-    constexpr LDataStreamResult() = default;
-    virtual ~LDataStreamResult() = default;
+    constexpr LResultWord() = default;
+    virtual ~LResultWord() = default;
 
     virtual bool IsOK() const { return m_result == 0; }
     virtual bool IsError() const { return m_result != 0; }
@@ -27,6 +29,11 @@ public:
 
 private:
     LONG m_result = 0;
+};
+
+class LDataStreamResult : public LResultWord<LDataStreamResult> {
+public:
+    constexpr LDataStreamResult() = default;
 };
 
 class LDataStream : public LDataStreamResult {

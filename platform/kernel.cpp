@@ -215,6 +215,18 @@ private:
     DWORD code_ = STILL_ACTIVE;
 };
 
+// op(object) on the handle's object of type T; without one, ERROR_INVALID_HANDLE and FALSE.
+template <class T, class Op>
+BOOL WithObject(HANDLE handle, Op op)
+{
+    auto object = FindHandleAs<T>(handle);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return op(*object);
+}
+
 void RunThread(const std::shared_ptr<Queue>& q, const std::shared_ptr<ThreadObject>& thread,
                LPTHREAD_START_ROUTINE start, LPVOID param)
 {
@@ -382,24 +394,18 @@ HANDLE CreateEvent(void*, BOOL manualReset, BOOL initialState, LPCSTR)
 
 BOOL SetEvent(HANDLE event)
 {
-    auto e = FindHandleAs<EventObject>(event);
-    if (!e) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    e->Set();
-    return TRUE;
+    return WithObject<EventObject>(event, [](EventObject& e) {
+        e.Set();
+        return TRUE;
+    });
 }
 
 BOOL ResetEvent(HANDLE event)
 {
-    auto e = FindHandleAs<EventObject>(event);
-    if (!e) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    e->Reset();
-    return TRUE;
+    return WithObject<EventObject>(event, [](EventObject& e) {
+        e.Reset();
+        return TRUE;
+    });
 }
 
 HANDLE CreateMutexA(void*, BOOL initialOwner, LPCSTR name)
@@ -418,12 +424,7 @@ HANDLE CreateMutexA(void*, BOOL initialOwner, LPCSTR name)
 
 BOOL ReleaseMutex(HANDLE mutex)
 {
-    auto m = FindHandleAs<MutexObject>(mutex);
-    if (!m) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    return m->Release();
+    return WithObject<MutexObject>(mutex, [](MutexObject& m) { return m.Release(); });
 }
 
 DWORD GetCurrentThreadId()

@@ -15,6 +15,7 @@
 #include <deque>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 
 namespace ostrel_midi {
@@ -142,8 +143,26 @@ public:
     static bool& Listed(Device& d) { return d.listed_; }
     static bool& Retired(Device& d) { return d.retired_; }
     static std::mutex& DevMutex(Device& d) { return d.m_; }
-    static std::shared_ptr<InPort>& InOf(Device& d) { return d.inPort_; }
-    static std::shared_ptr<OutPort>& OutOf(Device& d) { return d.outPort_; }
+
+    // The device's open port of type Port (InPort, OutPort).
+    template <class Port>
+    static std::shared_ptr<Port>& PortOf(Device& d) {
+        if constexpr (std::is_same_v<Port, InPort>) {
+            return d.inPort_;
+        } else {
+            return d.outPort_;
+        }
+    }
+
+    // The open ports of type Port by handle.
+    template <class Port>
+    std::unordered_map<uintptr_t, std::shared_ptr<Port>>& Ports() {
+        if constexpr (std::is_same_v<Port, InPort>) {
+            return inPorts;
+        } else {
+            return outPorts;
+        }
+    }
 
     // Takes the device at index for a new port; under m.
     MMRESULT Take(bool input, UINT index, DevicePtr& dev, uintptr_t& id) {
@@ -162,14 +181,20 @@ public:
     }
 };
 
-// ---- input port ----
+// ---- ports ----
 
-class InPort final : public MidiInAssembler::Sink {
+// What a port of either direction has: its device and handle, the callback,
+// the driver thread that runs Run, and the state under m_.
+template <class H>
+class PortBase {
 public:
-    InPort(DevicePtr dev, uintptr_t id, DWORD type, DWORD_PTR callback, DWORD_PTR instance)
-        : dev_(std::move(dev)), id_(id), type_(type), callback_(callback), instance_(instance) {}
+    using HandleType = H;
 
-    HMIDIIN Handle() const { return reinterpret_cast<HMIDIIN>(id_); }
+    PortBase(DevicePtr dev, uintptr_t id, DWORD type, DWORD_PTR callback, DWORD_PTR instance)
+        : dev_(std::move(dev)), id_(id), type_(type), callback_(callback), instance_(instance) {}
+    virtual ~PortBase() = default;
+
+    HandleType Handle() const { return reinterpret_cast<HandleType>(id_); }
     const DevicePtr& Dev() const { return dev_; }
 
     bool StartThread() {
@@ -193,6 +218,31 @@ public:
         cv_.notify_all();
         if (worker_.joinable()) worker_.join();
     }
+
+protected:
+    virtual void Run() = 0;
+
+    const DevicePtr dev_;
+    const uintptr_t id_;
+    const DWORD type_;
+    const DWORD_PTR callback_;
+    const DWORD_PTR instance_;
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::thread::id workerId_;
+    bool closing_ = false;
+    bool closed_ = false;
+    bool gone_ = false;
+    bool quit_ = false;
+    std::thread worker_;
+};
+
+// ---- input port ----
+
+class InPort final : public PortBase<HMIDIIN>, public MidiInAssembler::Sink {
+public:
+    using PortBase::PortBase;
 
     void Invoke(UINT msg, DWORD_PTR p1, DWORD_PTR p2) {
         if (type_ == CALLBACK_NULL) return;
@@ -338,7 +388,7 @@ private:
         return static_cast<DWORD>(timeGetTime() - startTime_);
     }
 
-    void Run() {
+    void Run() override {
         std::unique_lock lk(m_);
         for (;;) {
             cv_.wait(lk, [&] { return quit_ || (!chunks_.empty() && token_ == std::thread::id()); });
@@ -371,25 +421,11 @@ private:
 
     void ShortMessage(DWORD msg) override { Invoke(MIM_DATA, msg, Stamp()); }
 
-    const DevicePtr dev_;
-    const uintptr_t id_;
-    const DWORD type_;
-    const DWORD_PTR callback_;
-    const DWORD_PTR instance_;
-
-    std::mutex m_;
-    std::condition_variable cv_;
     std::deque<std::vector<BYTE>> chunks_;
     std::deque<MIDIHDR*> queue_;
     std::thread::id token_;
-    std::thread::id workerId_;
     bool started_ = false;
-    bool closing_ = false;
-    bool closed_ = false;
-    bool gone_ = false;
-    bool quit_ = false;
     DWORD startTime_ = 0;   // timeGetTime at midiInStart
-    std::thread worker_;
 
     // Token holder only.
     MidiInAssembler asm_;
@@ -398,34 +434,9 @@ private:
 
 // ---- output port ----
 
-class OutPort final : public MidiOutSplitter::Sink {
+class OutPort final : public PortBase<HMIDIOUT>, public MidiOutSplitter::Sink {
 public:
-    OutPort(DevicePtr dev, uintptr_t id, DWORD type, DWORD_PTR callback, DWORD_PTR instance)
-        : dev_(std::move(dev)), id_(id), type_(type), callback_(callback), instance_(instance) {}
-
-    HMIDIOUT Handle() const { return reinterpret_cast<HMIDIOUT>(id_); }
-    const DevicePtr& Dev() const { return dev_; }
-
-    bool StartThread() {
-        try {
-            worker_ = std::thread([this] { Run(); });
-        } catch (const std::system_error&) {
-            return false;
-        }
-        std::lock_guard lk(m_);
-        workerId_ = worker_.get_id();
-        return true;
-    }
-
-    void Abort() {
-        {
-            std::lock_guard lk(m_);
-            closed_ = true;
-            quit_ = true;
-        }
-        cv_.notify_all();
-        if (worker_.joinable()) worker_.join();
-    }
+    using PortBase::PortBase;
 
     void Invoke(UINT msg, DWORD_PTR p1) {
         if (type_ == CALLBACK_FUNCTION) {
@@ -531,7 +542,7 @@ private:
         Invoke(MOM_DONE, reinterpret_cast<DWORD_PTR>(hdr));
     }
 
-    void Run() {
+    void Run() override {
         std::unique_lock lk(m_);
         for (;;) {
             cv_.wait(lk, [&] { return quit_ || (!items_.empty() && blocked_ == 0); });
@@ -562,24 +573,10 @@ private:
 
     void Message(const BYTE* data, size_t len) override { dev_->Transmit(data, len); }
 
-    const DevicePtr dev_;
-    const uintptr_t id_;
-    const DWORD type_;
-    const DWORD_PTR callback_;
-    const DWORD_PTR instance_;
-
-    std::mutex m_;
-    std::condition_variable cv_;
     std::deque<Item> items_;
-    std::thread::id workerId_;
     bool sending_ = false;
     int blocked_ = 0;
     bool resetSplitter_ = false;
-    bool closing_ = false;
-    bool closed_ = false;
-    bool gone_ = false;
-    bool quit_ = false;
-    std::thread worker_;
 
     MidiOutSplitter splitter_;   // worker only
 };
@@ -630,8 +627,8 @@ void RemoveDevices(const std::vector<DevicePtr>& devices) {
             list.erase(std::remove(list.begin(), list.end(), d), list.end());
             any = true;
             std::lock_guard dl(Registry::DevMutex(*d));
-            if (Registry::InOf(*d) != nullptr) ins.push_back(Registry::InOf(*d));
-            if (Registry::OutOf(*d) != nullptr) outs.push_back(Registry::OutOf(*d));
+            if (Registry::PortOf<InPort>(*d) != nullptr) ins.push_back(Registry::PortOf<InPort>(*d));
+            if (Registry::PortOf<OutPort>(*d) != nullptr) outs.push_back(Registry::PortOf<OutPort>(*d));
         }
     }
     for (const auto& p : ins) p->DeviceGone();
@@ -665,18 +662,27 @@ void EnsureBackends() {
 
 namespace {
 
-std::shared_ptr<InPort> FindIn(HMIDIIN h) {
+template <class Port>
+std::shared_ptr<Port> Find(typename Port::HandleType h) {
     Registry& r = Registry::Get();
     std::lock_guard lk(r.m);
-    auto it = r.inPorts.find(reinterpret_cast<uintptr_t>(h));
-    return it == r.inPorts.end() ? nullptr : it->second;
+    auto& ports = r.Ports<Port>();
+    auto it = ports.find(reinterpret_cast<uintptr_t>(h));
+    return it == ports.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<OutPort> FindOut(HMIDIOUT h) {
-    Registry& r = Registry::Get();
-    std::lock_guard lk(r.m);
-    auto it = r.outPorts.find(reinterpret_cast<uintptr_t>(h));
-    return it == r.outPorts.end() ? nullptr : it->second;
+// op(args) on the port of handle h; MMSYSERR_INVALHANDLE when there is none.
+template <class Port, class... Params, class... Args>
+MMRESULT CallPort(typename Port::HandleType h, MMRESULT (Port::*op)(Params...), Args... args) {
+    auto port = Find<Port>(h);
+    return port ? ((*port).*op)(args...) : MMSYSERR_INVALHANDLE;
+}
+
+// The same for the calls that take a header, which is checked first.
+template <class Port>
+MMRESULT CallPortWithHeader(typename Port::HandleType h, MMRESULT (Port::*op)(MIDIHDR*), LPMIDIHDR pmh, UINT cbmh) {
+    if (const MMRESULT res = CheckHeader(pmh, cbmh); res != MMSYSERR_NOERROR) return res;
+    return CallPort(h, op, pmh);
 }
 
 bool DeviceName(bool input, UINT_PTR index, std::string& name) {
@@ -694,6 +700,22 @@ UINT DeviceCount(bool input) {
     Registry& r = Registry::Get();
     std::lock_guard lk(r.m);
     return static_cast<UINT>(input ? r.ins.size() : r.outs.size());
+}
+
+// Capabilities of either direction: the common fields, then extra(caps).
+template <class Caps, class Extra>
+MMRESULT GetCaps(bool input, UINT_PTR index, Caps* out, UINT size, Extra extra) {
+    if (out == nullptr) return MMSYSERR_INVALPARAM;
+    std::string name;
+    if (!DeviceName(input, index, name)) return MMSYSERR_BADDEVICEID;
+    Caps caps{};
+    caps.wMid = 0xFFFF;
+    caps.wPid = 0xFFFF;
+    caps.vDriverVersion = 0x0100;
+    CopyDeviceName(name.c_str(), caps.szPname);
+    extra(caps);
+    std::memcpy(out, &caps, std::min<size_t>(size, sizeof caps));
+    return MMSYSERR_NOERROR;
 }
 
 // Opens a port of type Port on the device at index (both directions).
@@ -729,13 +751,8 @@ MMRESULT OpenPort(bool input, Handle* out, UINT index, DWORD_PTR callback, DWORD
         listed = Registry::Listed(*dev);
         if (listed) {
             std::lock_guard dl(Registry::DevMutex(*dev));
-            if constexpr (std::is_same_v<Port, InPort>) {
-                Registry::InOf(*dev) = port;
-                r.inPorts[id] = port;
-            } else {
-                Registry::OutOf(*dev) = port;
-                r.outPorts[id] = port;
-            }
+            Registry::PortOf<Port>(*dev) = port;
+            r.Ports<Port>()[id] = port;
         }
     }
     if (!listed) {   // removed while we opened it
@@ -760,20 +777,22 @@ void Forget(const std::shared_ptr<Port>& port, uintptr_t id) {
     const DevicePtr& dev = port->Dev();
     {
         std::lock_guard lk(r.m);
-        if constexpr (std::is_same_v<Port, InPort>) {
-            r.inPorts.erase(id);
-        } else {
-            r.outPorts.erase(id);
-        }
+        r.Ports<Port>().erase(id);
         std::lock_guard dl(Registry::DevMutex(*dev));
-        if constexpr (std::is_same_v<Port, InPort>) {
-            if (Registry::InOf(*dev) == port) Registry::InOf(*dev).reset();
-        } else {
-            if (Registry::OutOf(*dev) == port) Registry::OutOf(*dev).reset();
-        }
+        std::shared_ptr<Port>& open = Registry::PortOf<Port>(*dev);
+        if (open == port) open.reset();
     }
     dev->OnClose();
     r.Release(*dev);
+}
+
+template <class Port>
+MMRESULT ClosePort(typename Port::HandleType h) {
+    auto port = Find<Port>(h);
+    if (!port) return MMSYSERR_INVALHANDLE;
+    const MMRESULT res = port->Close();
+    if (res == MMSYSERR_NOERROR) Forget(port, reinterpret_cast<uintptr_t>(h));
+    return res;
 }
 
 }  // namespace
@@ -789,31 +808,14 @@ UINT midiInGetNumDevs() { return DeviceCount(true); }
 UINT midiOutGetNumDevs() { return DeviceCount(false); }
 
 MMRESULT midiInGetDevCapsA(UINT_PTR uDeviceID, MIDIINCAPSA* pmic, UINT cbmic) {
-    if (pmic == nullptr) return MMSYSERR_INVALPARAM;
-    std::string name;
-    if (!DeviceName(true, uDeviceID, name)) return MMSYSERR_BADDEVICEID;
-    MIDIINCAPSA caps{};
-    caps.wMid = 0xFFFF;
-    caps.wPid = 0xFFFF;
-    caps.vDriverVersion = 0x0100;
-    CopyDeviceName(name.c_str(), caps.szPname);
-    std::memcpy(pmic, &caps, std::min<size_t>(cbmic, sizeof caps));
-    return MMSYSERR_NOERROR;
+    return GetCaps(true, uDeviceID, pmic, cbmic, [](MIDIINCAPSA&) {});
 }
 
 MMRESULT midiOutGetDevCapsA(UINT_PTR uDeviceID, MIDIOUTCAPSA* pmoc, UINT cbmoc) {
-    if (pmoc == nullptr) return MMSYSERR_INVALPARAM;
-    std::string name;
-    if (!DeviceName(false, uDeviceID, name)) return MMSYSERR_BADDEVICEID;
-    MIDIOUTCAPSA caps{};
-    caps.wMid = 0xFFFF;
-    caps.wPid = 0xFFFF;
-    caps.vDriverVersion = 0x0100;
-    CopyDeviceName(name.c_str(), caps.szPname);
-    caps.wTechnology = MOD_MIDIPORT;
-    caps.wChannelMask = 0xFFFF;
-    std::memcpy(pmoc, &caps, std::min<size_t>(cbmoc, sizeof caps));
-    return MMSYSERR_NOERROR;
+    return GetCaps(false, uDeviceID, pmoc, cbmoc, [](MIDIOUTCAPSA& caps) {
+        caps.wTechnology = MOD_MIDIPORT;
+        caps.wChannelMask = 0xFFFF;
+    });
 }
 
 MMRESULT midiInOpen(LPHMIDIIN phmi, UINT uDeviceID, DWORD_PTR dwCallback, DWORD_PTR dwInstance, DWORD fdwOpen) {
@@ -821,85 +823,46 @@ MMRESULT midiInOpen(LPHMIDIIN phmi, UINT uDeviceID, DWORD_PTR dwCallback, DWORD_
 }
 
 MMRESULT midiInPrepareHeader(HMIDIIN hmi, LPMIDIHDR pmh, UINT cbmh) {
-    if (const MMRESULT res = CheckHeader(pmh, cbmh); res != MMSYSERR_NOERROR) return res;
-    auto port = FindIn(hmi);
-    return port ? port->Prepare(pmh) : MMSYSERR_INVALHANDLE;
+    return CallPortWithHeader(hmi, &InPort::Prepare, pmh, cbmh);
 }
 
 MMRESULT midiInUnprepareHeader(HMIDIIN hmi, LPMIDIHDR pmh, UINT cbmh) {
-    if (const MMRESULT res = CheckHeader(pmh, cbmh); res != MMSYSERR_NOERROR) return res;
-    auto port = FindIn(hmi);
-    return port ? port->Unprepare(pmh) : MMSYSERR_INVALHANDLE;
+    return CallPortWithHeader(hmi, &InPort::Unprepare, pmh, cbmh);
 }
 
 MMRESULT midiInAddBuffer(HMIDIIN hmi, LPMIDIHDR pmh, UINT cbmh) {
-    if (const MMRESULT res = CheckHeader(pmh, cbmh); res != MMSYSERR_NOERROR) return res;
-    auto port = FindIn(hmi);
-    return port ? port->Add(pmh) : MMSYSERR_INVALHANDLE;
+    return CallPortWithHeader(hmi, &InPort::Add, pmh, cbmh);
 }
 
-MMRESULT midiInStart(HMIDIIN hmi) {
-    auto port = FindIn(hmi);
-    return port ? port->Start() : MMSYSERR_INVALHANDLE;
-}
+MMRESULT midiInStart(HMIDIIN hmi) { return CallPort(hmi, &InPort::Start); }
 
-MMRESULT midiInStop(HMIDIIN hmi) {
-    auto port = FindIn(hmi);
-    return port ? port->Stop() : MMSYSERR_INVALHANDLE;
-}
+MMRESULT midiInStop(HMIDIIN hmi) { return CallPort(hmi, &InPort::Stop); }
 
-MMRESULT midiInReset(HMIDIIN hmi) {
-    auto port = FindIn(hmi);
-    return port ? port->Reset() : MMSYSERR_INVALHANDLE;
-}
+MMRESULT midiInReset(HMIDIIN hmi) { return CallPort(hmi, &InPort::Reset); }
 
-MMRESULT midiInClose(HMIDIIN hmi) {
-    auto port = FindIn(hmi);
-    if (!port) return MMSYSERR_INVALHANDLE;
-    const MMRESULT res = port->Close();
-    if (res == MMSYSERR_NOERROR) Forget(port, reinterpret_cast<uintptr_t>(hmi));
-    return res;
-}
+MMRESULT midiInClose(HMIDIIN hmi) { return ClosePort<InPort>(hmi); }
 
 MMRESULT midiOutOpen(LPHMIDIOUT phmo, UINT uDeviceID, DWORD_PTR dwCallback, DWORD_PTR dwInstance, DWORD fdwOpen) {
     return OpenPort<OutPort>(false, phmo, uDeviceID, dwCallback, dwInstance, fdwOpen);
 }
 
-MMRESULT midiOutShortMsg(HMIDIOUT hmo, DWORD dwMsg) {
-    auto port = FindOut(hmo);
-    return port ? port->Short(dwMsg) : MMSYSERR_INVALHANDLE;
-}
+MMRESULT midiOutShortMsg(HMIDIOUT hmo, DWORD dwMsg) { return CallPort(hmo, &OutPort::Short, dwMsg); }
 
 MMRESULT midiOutPrepareHeader(HMIDIOUT hmo, LPMIDIHDR pmh, UINT cbmh) {
-    if (const MMRESULT res = CheckHeader(pmh, cbmh); res != MMSYSERR_NOERROR) return res;
-    auto port = FindOut(hmo);
-    return port ? port->Prepare(pmh) : MMSYSERR_INVALHANDLE;
+    return CallPortWithHeader(hmo, &OutPort::Prepare, pmh, cbmh);
 }
 
 MMRESULT midiOutUnprepareHeader(HMIDIOUT hmo, LPMIDIHDR pmh, UINT cbmh) {
-    if (const MMRESULT res = CheckHeader(pmh, cbmh); res != MMSYSERR_NOERROR) return res;
-    auto port = FindOut(hmo);
-    return port ? port->Unprepare(pmh) : MMSYSERR_INVALHANDLE;
+    return CallPortWithHeader(hmo, &OutPort::Unprepare, pmh, cbmh);
 }
 
 MMRESULT midiOutLongMsg(HMIDIOUT hmo, LPMIDIHDR pmh, UINT cbmh) {
-    if (const MMRESULT res = CheckHeader(pmh, cbmh); res != MMSYSERR_NOERROR) return res;
-    auto port = FindOut(hmo);
-    return port ? port->Long(pmh) : MMSYSERR_INVALHANDLE;
+    return CallPortWithHeader(hmo, &OutPort::Long, pmh, cbmh);
 }
 
-MMRESULT midiOutReset(HMIDIOUT hmo) {
-    auto port = FindOut(hmo);
-    return port ? port->Reset() : MMSYSERR_INVALHANDLE;
-}
+MMRESULT midiOutReset(HMIDIOUT hmo) { return CallPort(hmo, &OutPort::Reset); }
 
-MMRESULT midiOutClose(HMIDIOUT hmo) {
-    auto port = FindOut(hmo);
-    if (!port) return MMSYSERR_INVALHANDLE;
-    const MMRESULT res = port->Close();
-    if (res == MMSYSERR_NOERROR) Forget(port, reinterpret_cast<uintptr_t>(hmo));
-    return res;
-}
+MMRESULT midiOutClose(HMIDIOUT hmo) { return ClosePort<OutPort>(hmo); }
 
 DWORD_PTR midiSubscribeDeviceChange(MIDIDEVCHANGEPROC proc, DWORD_PTR dwInstance) {
     if (proc == nullptr) return 0;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -147,19 +148,28 @@ const _prm_desc PrmDescSysTemp[PRM_BLOCKS_SYS_TEMP] = {
     D(  1,    0,    0,          1,          0       ),  // 30
 };
 
+namespace {
+
+// The table's row of the block, or nullptr past its end.
+template <std::size_t N>
+const _prm_desc* Row(const _prm_desc (&table)[N], int block)
+{
+    return block >= 0 && static_cast<std::size_t>(block) < N ? &table[block] : nullptr;
+}
+
+}  // namespace
+
 const _prm_desc* FindAreaPrmDesc(int area, int block)
 {
-    if (block < 0)
-        return nullptr;
     switch (area) {
-    case PrmArea_ProjectList: return block < PRM_BLOCKS_PRJ_LIST ? &PrmDescPrjList[block] : nullptr;
-    case PrmArea_ProjectPrm: return block < PRM_BLOCKS_PRJ ? &PrmDescPrj[block] : nullptr;
-    case PrmArea_SongList: return block < PRM_BLOCKS_SONG_LIST ? &PrmDescSongList[block] : nullptr;
-    case PrmArea_SongPrm: return block < PRM_BLOCKS_SONG ? &PrmDescSong[block] : nullptr;
-    case PrmArea_TrackPrm: return block < PRM_BLOCKS_TRK ? &PrmDescTrk[block] : nullptr;
-    case PrmArea_MarkerPrm: return block < PRM_BLOCKS_MARKER ? &PrmDescMarker[block] : nullptr;
-    case PrmArea_SysPrm: return block < PRM_BLOCKS_SYS ? &PrmDescSys[block] : nullptr;
-    case PrmArea_SysTempPrm: return block < PRM_BLOCKS_SYS_TEMP ? &PrmDescSysTemp[block] : nullptr;
+    case PrmArea_ProjectList: return Row(PrmDescPrjList, block);
+    case PrmArea_ProjectPrm: return Row(PrmDescPrj, block);
+    case PrmArea_SongList: return Row(PrmDescSongList, block);
+    case PrmArea_SongPrm: return Row(PrmDescSong, block);
+    case PrmArea_TrackPrm: return Row(PrmDescTrk, block);
+    case PrmArea_MarkerPrm: return Row(PrmDescMarker, block);
+    case PrmArea_SysPrm: return Row(PrmDescSys, block);
+    case PrmArea_SysTempPrm: return Row(PrmDescSysTemp, block);
     default: return nullptr;
     }
 }

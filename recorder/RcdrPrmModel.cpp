@@ -35,31 +35,25 @@ inline int CheckedElement(PrmID id, const _prm_desc* d)
 
 inline bool IsPort(int sub) { return sub < RCDR_NET_PORTS; }
 
+// Both list areas: block 0 -> count, block 1 -> current.
+template <class List>
+void* ResolveListStorage(PrmID id, List* list)
+{
+    if (!list)
+        return nullptr;
+    switch (PrmIdBlock20(id)) {
+    case 0: return &list->count;
+    case 1: return &list->current;
+    default: return nullptr;
+    }
+}
+
 }  // namespace
 
 // ---- resolvers ----
 
-void* ResolvePrjListStorage(PrmID id, _prj_list_area* list)
-{
-    if (!list)
-        return nullptr;
-    switch (PrmIdBlock20(id)) {
-    case 0: return &list->count;
-    case 1: return &list->current;
-    default: return nullptr;
-    }
-}
-
-void* ResolveSongListStorage(PrmID id, _song_list_area* list)
-{
-    if (!list)
-        return nullptr;
-    switch (PrmIdBlock20(id)) {
-    case 0: return &list->count;
-    case 1: return &list->current;
-    default: return nullptr;
-    }
-}
+void* ResolvePrjListStorage(PrmID id, _prj_list_area* list) { return ResolveListStorage(id, list); }
+void* ResolveSongListStorage(PrmID id, _song_list_area* list) { return ResolveListStorage(id, list); }
 
 void* ResolvePrjStorage(PrmID id, _prj_area* p)
 {
@@ -300,48 +294,41 @@ void* ResolveAreaStorage(PrmID id, _sys_temp_area* sysTemp)
 
 bool ResolveRcdrStorage(const _rcdr_model_areas& a, PrmID id, const _prm_desc** desc, void** storage)
 {
-    const _prm_desc* d = nullptr;
+    const int area = PrmIdArea(id);
     void* p = nullptr;
-    switch (PrmIdArea(id)) {
+    switch (area) {
     case PrmArea_ProjectList:
         p = ResolvePrjListStorage(id, PrmIdElement(id) == 0 ? a.prjList0 : a.prjList1);
-        d = FindPrmDesc(id);
         break;
     case PrmArea_ProjectPrm:
         p = ResolvePrjStorage(id, a.project);
-        d = FindPrmDesc(id);
         break;
     case PrmArea_SongList:
         p = ResolveSongListStorage(id, a.songList);
-        d = FindPrmDesc(id);
         break;
     case PrmArea_SongPrm:
         p = ResolveSongStorage(id, a.song);
-        d = FindPrmDesc(id);
         break;
     case PrmArea_TrackPrm: {
         const int t = PrmIdSub(id);
         if (t >= RCDR_TRACKS)
             break;
         p = ResolveTrkStorage(id, a.project ? &a.project->trk[t] : nullptr, a.song ? &a.song->trk[t] : nullptr);
-        d = FindTrkPrmDesc(id);
         break;
     }
     case PrmArea_MarkerPrm:
         p = a.song ? ResolveMarkerStorage(id, a.song->markers) : nullptr;
-        d = FindPrmDesc(id);
         break;
     case PrmArea_SysPrm:
         p = ResolveSysStorage(id, a.system);
-        d = FindPrmDesc(id);
         break;
     case PrmArea_SysTempPrm:
         p = ResolveSysTempStorage(id, a.sysTemp);
-        d = FindPrmDesc(id);
         break;
     default:
         break;
     }
+    const _prm_desc* d = area == PrmArea_TrackPrm ? FindTrkPrmDesc(id) : FindPrmDesc(id);
     const bool ok = d && p;
     if (desc)
         *desc = ok ? d : nullptr;

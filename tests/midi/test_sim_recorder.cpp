@@ -19,6 +19,10 @@
 
 namespace {
 
+// The program's identity request to every device, and its unit-name request.
+constexpr const char* kIdentityRequest = "F0 7E 7F 06 01 F7";
+constexpr const char* kNameRequest = "F0 41 7F 00 00 57 11 70 00 00 48 00 00 00 07 41 F7";
+
 // A maker message from the program: 41 dev 00 00 57 cmd addr ops sum, framed.
 SimBytes Maker(uint8_t dev, uint8_t cmd, const SimBytes& addrAndData)
 {
@@ -50,7 +54,7 @@ protected:
 
 TEST_F(SimRecorderTest, AnswersIdentityRequestWithThirteenByteReply)
 {
-    sim.Receive(SimHex("F0 7E 7F 06 01 F7"));
+    sim.Receive(SimHex(kIdentityRequest));
     ASSERT_EQ(wire.size(), 1u);
     EXPECT_EQ(SimHexString(wire[0]), "F0 7E 10 06 02 41 57 02 00 00 00 01 00 00 F7");
     EXPECT_EQ(wire[0].size(), 13u + 2);
@@ -64,14 +68,14 @@ TEST_F(SimRecorderTest, AnswersIdentityRequestWithThirteenByteReply)
 
 TEST_F(SimRecorderTest, AnswersUnitNameRequestWithSevenNameBytes)
 {
-    sim.Receive(SimHex("F0 41 7F 00 00 57 11 70 00 00 48 00 00 00 07 41 F7"));
+    sim.Receive(SimHex(kNameRequest));
     ASSERT_EQ(wire.size(), 1u);
     // "OSTREL1", checksum (0 - (70 + 48 + the name)) & 7F = 3E
     EXPECT_EQ(SimHexString(wire[0]), "F0 41 10 00 00 57 12 70 00 00 48 4F 53 54 52 45 4C 31 3E F7");
 
     sim.SetUnitName("AB");
     wire.clear();
-    sim.Receive(SimHex("F0 41 7F 00 00 57 11 70 00 00 48 00 00 00 07 41 F7"));
+    sim.Receive(SimHex(kNameRequest));
     ASSERT_EQ(wire.size(), 1u);
     EXPECT_EQ(SimHexString(SimBytes(wire[0].begin() + 11, wire[0].end() - 2)), "41 42 20 20 20 20 20");
 }
@@ -625,7 +629,7 @@ TEST_F(SimRecorderTest, SilentUnitHearsButNeverAnswers)
     SimFaults f;
     f.silent = true;
     sim.SetFaults(f);
-    sim.Receive(SimHex("F0 7E 7F 06 01 F7"));
+    sim.Receive(SimHex(kIdentityRequest));
     sim.Receive(DataSet(SimHex("04 05 00 08 00 07")));
     EXPECT_TRUE(wire.empty());
     EXPECT_EQ(sim.ReceivedCount(), 2u);
@@ -637,8 +641,8 @@ TEST_F(SimRecorderTest, ForeignDeviceAnswersOnlyTheIdentityRequest)
     SimFaults f;
     f.foreignIdentity = true;
     sim.SetFaults(f);
-    sim.Receive(SimHex("F0 7E 7F 06 01 F7"));
-    sim.Receive(SimHex("F0 41 7F 00 00 57 11 70 00 00 48 00 00 00 07 41 F7"));
+    sim.Receive(SimHex(kIdentityRequest));
+    sim.Receive(SimHex(kNameRequest));
     sim.Receive(DataSet(SimHex("04 05 00 08 00 07")));
     ASSERT_EQ(wire.size(), 1u);
     // Another device's identity reply: 06 02 but not the unit's maker and model.
@@ -652,8 +656,8 @@ TEST_F(SimRecorderTest, IdentityWithoutNameReply)
     SimFaults f;
     f.noNameReply = true;
     sim.SetFaults(f);
-    sim.Receive(SimHex("F0 7E 7F 06 01 F7"));
-    sim.Receive(SimHex("F0 41 7F 00 00 57 11 70 00 00 48 00 00 00 07 41 F7"));
+    sim.Receive(SimHex(kIdentityRequest));
+    sim.Receive(SimHex(kNameRequest));
     ASSERT_EQ(wire.size(), 1u);
     EXPECT_EQ(wire[0][4], 0x02);
 }
@@ -663,9 +667,9 @@ TEST_F(SimRecorderTest, LateRepliesWaitForTheClock)
     SimFaults f;
     f.replyDelayMs = 2500;
     sim.SetFaults(f);
-    sim.Receive(SimHex("F0 7E 7F 06 01 F7"));
+    sim.Receive(SimHex(kIdentityRequest));
     sim.AdvanceClock(1000);
-    sim.Receive(SimHex("F0 41 7F 00 00 57 11 70 00 00 48 00 00 00 07 41 F7"));
+    sim.Receive(SimHex(kNameRequest));
     EXPECT_TRUE(wire.empty());
     EXPECT_EQ(sim.HeldCount(), 2u);
     sim.AdvanceClock(1499);
@@ -680,7 +684,7 @@ TEST_F(SimRecorderTest, LateRepliesWaitForTheClock)
     // An outside clock, read when the reply is queued and when released.
     uint32_t now = 0xFFFFFF00u; // wraps around while held
     sim.SetClock([&] { return now; });
-    sim.Receive(SimHex("F0 7E 7F 06 01 F7"));
+    sim.Receive(SimHex(kIdentityRequest));
     now += 2499;
     sim.ReleaseDue();
     EXPECT_EQ(wire.size(), 2u);
@@ -773,7 +777,7 @@ TEST_F(SimRecorderTest, MalformedBodies)
         f.malformed = c.mode;
         sim.SetFaults(f);
         wire.clear();
-        sim.Receive(SimHex("F0 7E 7F 06 01 F7"));
+        sim.Receive(SimHex(kIdentityRequest));
         ASSERT_EQ(wire.size(), 1u);
         EXPECT_EQ(SimHexString(wire[0]), c.reply);
     }
@@ -782,7 +786,7 @@ TEST_F(SimRecorderTest, MalformedBodies)
     f.mangle = [](SimBytes& m) { m[2] = 0x55; };
     sim.SetFaults(f);
     wire.clear();
-    sim.Receive(SimHex("F0 7E 7F 06 01 F7"));
+    sim.Receive(SimHex(kIdentityRequest));
     ASSERT_EQ(wire.size(), 1u);
     EXPECT_EQ(wire[0][2], 0x55);
 }
@@ -792,16 +796,16 @@ TEST_F(SimRecorderTest, UnpluggedUnitHearsAndSaysNothing)
     SimFaults f;
     f.replyDelayMs = 10;
     sim.SetFaults(f);
-    sim.Receive(SimHex("F0 7E 7F 06 01 F7"));
+    sim.Receive(SimHex(kIdentityRequest));
     sim.SetUnplugged(true);
     sim.AdvanceClock(100);
-    sim.Receive(SimHex("F0 7E 7F 06 01 F7"));
+    sim.Receive(SimHex(kIdentityRequest));
     sim.SendDump(SimDump::kSystem);
     EXPECT_TRUE(wire.empty());
     EXPECT_EQ(sim.ReceivedCount(), 1u);
     sim.SetUnplugged(false);
     sim.SetFaults({});
-    sim.Receive(SimHex("F0 7E 7F 06 01 F7"));
+    sim.Receive(SimHex(kIdentityRequest));
     EXPECT_EQ(wire.size(), 1u);
 }
 
@@ -813,9 +817,9 @@ TEST_F(SimRecorderTest, SenderMayAnswerBackSynchronously)
     sim.SetSender([this](const SimBytes& m) {
         wire.push_back(m);
         if (m.size() > 1 && m[1] == 0x7E)
-            sim.Receive(SimHex("F0 41 7F 00 00 57 11 70 00 00 48 00 00 00 07 41 F7"));
+            sim.Receive(SimHex(kNameRequest));
     });
-    sim.Receive(SimHex("F0 7E 7F 06 01 F7"));
+    sim.Receive(SimHex(kIdentityRequest));
     ASSERT_EQ(wire.size(), 2u);
     EXPECT_EQ(wire[1][7], 0x70);
     EXPECT_EQ(sim.Sent(), wire);
@@ -858,24 +862,8 @@ class ProgramPorts {
 public:
     ~ProgramPorts() { Close(); }
 
-    static int FindIn(const std::string& name)
-    {
-        for (UINT i = 0; i < midiInGetNumDevs(); ++i) {
-            MIDIINCAPSA caps{};
-            if (midiInGetDevCapsA(i, &caps, sizeof caps) == MMSYSERR_NOERROR && name == caps.szPname)
-                return static_cast<int>(i);
-        }
-        return -1;
-    }
-    static int FindOut(const std::string& name)
-    {
-        for (UINT i = 0; i < midiOutGetNumDevs(); ++i) {
-            MIDIOUTCAPSA caps{};
-            if (midiOutGetDevCapsA(i, &caps, sizeof caps) == MMSYSERR_NOERROR && name == caps.szPname)
-                return static_cast<int>(i);
-        }
-        return -1;
-    }
+    static int FindIn(const std::string& name) { return Find(name, &midiInGetNumDevs, &midiInGetDevCapsA); }
+    static int FindOut(const std::string& name) { return Find(name, &midiOutGetNumDevs, &midiOutGetDevCapsA); }
 
     bool Open(const std::string& inName, const std::string& outName)
     {
@@ -942,6 +930,18 @@ public:
     }
 
 private:
+    // The index of the device of that name in one direction's list, or -1.
+    template <class Caps>
+    static int Find(const std::string& name, UINT (*count)(), MMRESULT (*getCaps)(UINT_PTR, Caps*, UINT))
+    {
+        for (UINT i = 0; i < count(); ++i) {
+            Caps caps{};
+            if (getCaps(i, &caps, sizeof caps) == MMSYSERR_NOERROR && name == caps.szPname)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
     static void CALLBACK InProc(HMIDIIN h, UINT msg, DWORD_PTR inst, DWORD_PTR p1, DWORD_PTR)
     {
         auto* self = reinterpret_cast<ProgramPorts*>(inst);
@@ -990,8 +990,8 @@ TEST_F(SimDeviceTest, AnswersTheProgramOnItsPairedPorts)
     EXPECT_NE(in.find("Auren MIDI"), std::string::npos);
     EXPECT_EQ(in.substr(0, in.size() - 3) + " OUT", SimRecorderDevice::kOutName);
 
-    const SimBytes identity = SimHex("F0 7E 7F 06 01 F7");
-    const SimBytes name = SimHex("F0 41 7F 00 00 57 11 70 00 00 48 00 00 00 07 41 F7");
+    const SimBytes identity = SimHex(kIdentityRequest);
+    const SimBytes name = SimHex(kNameRequest);
     const SimBytes patch = SimHex("F0 41 10 00 00 57 12 04 05 00 08 00 07 68 F7");
     for (const SimBytes& m : {identity, name, patch})
         ASSERT_EQ(program.Send(m), MMSYSERR_NOERROR);
@@ -1033,7 +1033,7 @@ TEST_F(SimDeviceTest, LateRepliesFollowTheTestClock)
     SimFaults f;
     f.replyDelayMs = 2000;
     unit.SetFaults(f);
-    ASSERT_EQ(program.Send(SimHex("F0 7E 7F 06 01 F7")), MMSYSERR_NOERROR);
+    ASSERT_EQ(program.Send(SimHex(kIdentityRequest)), MMSYSERR_NOERROR);
     Settle();
     EXPECT_TRUE(program.Got().empty());
     PlatformAdvanceClock(1999);
@@ -1049,7 +1049,7 @@ TEST_F(SimDeviceTest, UnpluggingTakesThePortsAway)
     device.Unplug();
     EXPECT_EQ(ProgramPorts::FindIn(SimRecorderDevice::kInName), -1);
     EXPECT_EQ(ProgramPorts::FindOut(SimRecorderDevice::kOutName), -1);
-    program.Send(SimHex("F0 7E 7F 06 01 F7"));
+    program.Send(SimHex(kIdentityRequest));
     unit.SendDump(SimDump::kSystem);
     Settle();
     EXPECT_TRUE(program.Got().empty());
@@ -1060,7 +1060,7 @@ TEST_F(SimDeviceTest, UnpluggingTakesThePortsAway)
     ASSERT_TRUE(device.Plug());
     ProgramPorts again;
     ASSERT_TRUE(again.Open(SimRecorderDevice::kInName, SimRecorderDevice::kOutName));
-    ASSERT_EQ(again.Send(SimHex("F0 7E 7F 06 01 F7")), MMSYSERR_NOERROR);
+    ASSERT_EQ(again.Send(SimHex(kIdentityRequest)), MMSYSERR_NOERROR);
     Settle();
     EXPECT_EQ(again.Got().size(), 1u);
 }

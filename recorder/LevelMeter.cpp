@@ -1,8 +1,62 @@
 #include "recorder/LevelMeter.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "foundation/LPrmListener.h"
+#include "platform/kernel.h"
+#include "platform/mmtimer.h"
+
 std::atomic<LONG> LvMeterPeakHoldTime{-1};
 std::atomic<LONG> LvMeterClipHoldTime{1000};
-std::atomic<LONG> LvMeterOverThreshold{LVMETER_TOP};
+std::atomic<WORD> LvMeterOverThreshold{LVMETER_TOP};
+
+// ---------------------------------------------------------------------------
+// Settings
+
+namespace {
+
+struct LvMeterPrefs {
+    int peakHold = 0;
+    int holdTimeIndex = 0;
+    int overLevelIndex = 0;
+};
+
+LvMeterPrefs& LastPrefs()
+{
+    static LvMeterPrefs prefs;
+    return prefs;
+}
+
+}  // namespace
+
+LONG LvMeterHoldTimeOf(int holdTimeIndex)
+{
+    return holdTimeIndex >= 0 && holdTimeIndex < LVMETER_HOLD_INDEX_CONTINUE ? (holdTimeIndex + 1) * 1000 : 0;
+}
+
+WORD LvMeterOverThresholdOf(int overLevelIndex)
+{
+    // Wide enough for any index; the clamp keeps a high threshold from wrapping into a low one.
+    const std::int64_t t = LVMETER_TOP - static_cast<std::int64_t>(overLevelIndex) * 1024 / 3;
+    return static_cast<WORD>(std::clamp<std::int64_t>(t, 0, 0xFFFF));
+}
+
+void ApplyLvMeterPrefs(int peakHold, int holdTimeIndex, int overLevelIndex)
+{
+    LastPrefs() = {peakHold, holdTimeIndex, overLevelIndex};
+    const LONG hold = LvMeterHoldTimeOf(holdTimeIndex);
+    LvMeterPeakHoldTime.store(peakHold ? hold : -1, std::memory_order_relaxed);
+    LvMeterClipHoldTime.store(hold, std::memory_order_relaxed);
+    LvMeterOverThreshold.store(LvMeterOverThresholdOf(overLevelIndex), std::memory_order_relaxed);
+}
+
+void ApplyLvMeterPrefs()
+{
+    const LvMeterPrefs p = LastPrefs();
+    ApplyLvMeterPrefs(p.peakHold, p.holdTimeIndex, p.overLevelIndex);
+}
 
 // ---------------------------------------------------------------------------
 // CLvMeterListener
@@ -81,6 +135,52 @@ void CLevelMeter::SetLevel(int level)
     }
 }
 
+LONG CLevelMeter::AddHoldTime(LONG held, LONG elapsedMs)
+{
+    const std::int64_t t = static_cast<std::int64_t>(held) + elapsedMs;
+    return static_cast<LONG>(std::min<std::int64_t>(t, std::numeric_limits<LONG>::max()));
+}
+
+void CLevelMeter::Fall(LONG elapsedMs)
+{
+    // The bar never stays below the last level received.
+    SetLevel(GetInputLevel());
+
+    if (elapsedMs != 0) {
+        if (m_peak.load(std::memory_order_relaxed) != 0) {
+            const LONG hold = LvMeterPeakHoldTime.load(std::memory_order_relaxed);
+            if (hold < 0) {
+                ClearPeak();
+            } else if (hold > 0) {
+                const LONG t = AddHoldTime(m_peakTime.load(std::memory_order_relaxed), elapsedMs);
+                m_peakTime.store(t, std::memory_order_relaxed);
+                if (t >= hold)
+                    ClearPeak();
+            }
+        }
+        if (m_clip.load(std::memory_order_relaxed) != 0) {
+            const LONG hold = LvMeterClipHoldTime.load(std::memory_order_relaxed);
+            if (hold < 0) {
+                ClearClip();
+            } else if (hold > 0) {
+                const LONG t = AddHoldTime(m_clipTime.load(std::memory_order_relaxed), elapsedMs);
+                m_clipTime.store(t, std::memory_order_relaxed);
+                if (t >= hold)
+                    ClearClip();
+            }
+        }
+    }
+
+    const WORD fall = m_fall.load(std::memory_order_relaxed);
+    m_displayed.store(fall, std::memory_order_relaxed);
+    if (m_reported.load(std::memory_order_relaxed) != fall) {
+        m_reported.store(fall, std::memory_order_relaxed);
+        m_changed.store(1, std::memory_order_relaxed);
+    }
+    const int step = fall > LVMETER_FALL_SLOW_ABOVE ? m_fallStep : 2 * m_fallStep;
+    m_fall.store(static_cast<WORD>(std::max(0, fall - step)), std::memory_order_relaxed);
+}
+
 void CLevelMeter::ClearPeak()
 {
     m_peakTime.store(0, std::memory_order_relaxed);
@@ -105,6 +205,14 @@ void CLevelMeter::Reset()
 // ---------------------------------------------------------------------------
 // CLevelMeterManager
 
+BEGIN_THREAD_MESSAGE_MAP(CLevelMeterManager, LThreadWithTimer)
+    ON_THREAD_MESSAGE(WM_LTHREAD_TIMER, OnTimerTick)
+    ON_THREAD_MESSAGE(WM_LVMETER_SET_LEVEL, OnSetLevel)
+    ON_THREAD_MESSAGE(WM_LVMETER_RESET, OnReset)
+    ON_THREAD_MESSAGE(WM_LVMETER_CLEAR_HOLD, OnClearHold)
+    ON_THREAD_MESSAGE(WM_LVMETER_SYNC, OnSync)
+END_THREAD_MESSAGE_MAP()
+
 CLevelMeterManager::CLevelMeterManager()
 {
     for (int i = 0; i < LVMETER_COUNT; ++i)
@@ -113,8 +221,28 @@ CLevelMeterManager::CLevelMeterManager()
 
 CLevelMeterManager::~CLevelMeterManager()
 {
+    // Timer and thread first: nothing may tick the meters once they go.
+    Stop();
     for (CLevelMeter* m : m_meters)
         delete m;
+}
+
+bool CLevelMeterManager::Start()
+{
+    ApplyLvMeterPrefs();
+    SetInterval(LVMETER_PERIOD_MS);
+    ArmPeriodical();
+    if (!IsRunning()) {
+        // Before the thread exists, so that its first tick measures from the start.
+        m_lastTick = timeGetTime();
+        if (!LThreadWithTimer::Start())
+            return false;
+    }
+    // Started here rather than on the new thread, so that a Stop right after the start never meets the
+    // timer half made; its ticks go to the thread, which runs by now.
+    if (!GetTimer().IsTimerRunning())
+        StartTimer(LVMETER_PERIOD_MS);
+    return true;
 }
 
 CLevelMeter* CLevelMeterManager::GetMeter(int number) const
@@ -122,15 +250,113 @@ CLevelMeter* CLevelMeterManager::GetMeter(int number) const
     return number >= 0 && number < LVMETER_COUNT ? m_meters[number] : nullptr;
 }
 
+bool CLevelMeterManager::PostToThread(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const DWORD id = GetRunningThreadId();
+    return id && ::PostThreadMessage(id, message, wParam, lParam);
+}
+
 void CLevelMeterManager::PostResetAll()
 {
-    ResetAll();
+    // Without the thread (before the window's creation, after the exit) nothing else lets them fall.
+    if (!PostToThread(WM_LVMETER_RESET, 0, 0))
+        ResetAll();
 }
 
 void CLevelMeterManager::ResetAll()
 {
     for (CLevelMeter* m : m_meters)
         m->Reset();
+}
+
+void CLevelMeterManager::PostClearHold(bool peakToo)
+{
+    if (!PostToThread(WM_LVMETER_CLEAR_HOLD, peakToo ? 1 : 0, 0))
+        ClearHoldAll(peakToo);
+}
+
+void CLevelMeterManager::ClearHoldAll(bool peakToo)
+{
+    for (CLevelMeter* m : m_meters) {
+        if (peakToo)
+            m->ClearPeakAndClip();
+        else
+            m->ClearClip();
+    }
+}
+
+bool CLevelMeterManager::WaitThreadIdle(DWORD timeoutMs)
+{
+    if (!IsRunning())
+        return true;
+    HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    if (!event)
+        return false;
+    if (!PostToThread(WM_LVMETER_SYNC, 0, reinterpret_cast<LPARAM>(event))) {
+        CloseHandle(event);
+        return !IsRunning();
+    }
+    if (WaitForSingleObject(event, timeoutMs) != WAIT_OBJECT_0)
+        return false;   // the event stays: the thread may still set it
+    CloseHandle(event);
+    return true;
+}
+
+bool CLevelMeterManager::IsAnyClip() const
+{
+    return std::atomic_ref<char>(const_cast<char&>(m_anyClip)).load(std::memory_order_relaxed) != 0;
+}
+
+void CLevelMeterManager::OnPeriodical()
+{
+    bool anyClip = false;
+    for (CLevelMeter* m : m_meters) {
+        if (m->HasListeners() && m->TakeChanged()) {
+            LObjLinkerAnchor& listeners = m->GetListeners();
+            for (LObjLinkerNode* p = listeners.WalkFirst(); p; p = listeners.WalkNext())
+                LObjLinker<CLvMeterListener>::FromNode(p)->OnLvMeterChanged();
+        }
+        if (m->IsClipHeld())
+            anyClip = true;
+    }
+    if (IsAnyClip() != anyClip)
+        LPrmListenerVar<char>::StoreVar(&m_anyClip, anyClip ? 1 : 0);
+}
+
+void CLevelMeterManager::OnTimerTick(WPARAM, LPARAM)
+{
+    const DWORD now = timeGetTime();
+    const DWORD elapsed = now - m_lastTick;   // unsigned: the clock's wrap is harmless
+    m_lastTick = now;
+    const LONG ms = static_cast<LONG>(std::min<DWORD>(elapsed, std::numeric_limits<LONG>::max()));
+    for (CLevelMeter* m : m_meters)
+        if (m->HasListeners())
+            m->Fall(ms);
+    m_ticks.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void CLevelMeterManager::OnSetLevel(WPARAM number, LPARAM level)
+{
+    if (number >= static_cast<WPARAM>(LVMETER_COUNT))
+        return;
+    // Pointer-wide: brought into the level range before it narrows.
+    const LPARAM clamped = std::clamp<LPARAM>(level, 0, LVMETER_TOP);
+    m_meters[number]->SetLevel(static_cast<int>(clamped));
+}
+
+void CLevelMeterManager::OnReset(WPARAM, LPARAM)
+{
+    ResetAll();
+}
+
+void CLevelMeterManager::OnClearHold(WPARAM peakToo, LPARAM)
+{
+    ClearHoldAll(peakToo != 0);
+}
+
+void CLevelMeterManager::OnSync(WPARAM, LPARAM event)
+{
+    SetEvent(reinterpret_cast<HANDLE>(event));
 }
 
 CLevelMeterManager& GetLevelMeterManager()

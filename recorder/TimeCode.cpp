@@ -8,6 +8,7 @@
 #include "foundation/LVariString.h"
 #include "recorder/PrmID.h"
 #include "recorder/RcdrPrmModel.h"
+#include "recorder/SongStart.h"
 
 namespace {
 
@@ -325,7 +326,10 @@ bool CTimeCodeCurPrj::ParseHmsf(LPCSTR text)
         v[i] = LStrToLong(fields[i].text.c_str());
     }
 
-    const CTimeCodeCurSong normal(_tc_hmsf{v[0], v[1], v[2], v[3]});
+    // The normal form in the project's current time code. The labels do not depend on the song start,
+    // so no song time code (a listener of the song-start service) is needed.
+    CTimeCodeCurPrj normal;
+    normal.SetHmsf(v[0], v[1], v[2], v[3]);
     LVariString formatted;
     normal.FormatHmsf(formatted);
     std::string expect(formatted.GetText());
@@ -393,7 +397,7 @@ void SetSongStartReader(SongStartReader reader)
 DWORD ReadSongStart()
 {
     const SongStartReader reader = g_songStartReader.load(std::memory_order_acquire);
-    return reader ? reader() : 0;
+    return reader ? reader() : GetPrmRwSongStart().GetSongStart();
 }
 
 CTimeCodeCurSong::CTimeCodeCurSong()
@@ -411,6 +415,21 @@ CTimeCodeCurSong::CTimeCodeCurSong(const _tc_hmsf& hmsf)
 {
     m_songStart = ReadSongStart();
     SetHmsf(hmsf);
+}
+
+CTimeCodeCurSong::CTimeCodeCurSong(const CTimeCodeCurSong& other) : CTimeCodeCurPrj(other), CPrmListenerSongStart()
+{
+}
+
+CTimeCodeCurSong& CTimeCodeCurSong::operator=(const CTimeCodeCurSong& other)
+{
+    CTimeCodeCurPrj::operator=(other);
+    return *this;
+}
+
+void CTimeCodeCurSong::OnPrmChanged()
+{
+    OnSongStartChanged(ReadSongStart());
 }
 
 void CTimeCodeCurSong::OnSongStartChanged(DWORD songStart)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/windef.h"
+#include "recorder/SongStart.h"
 
 class LVariString;
 
@@ -114,21 +115,29 @@ protected:
     DWORD m_songStart = 0;
 };
 
-// Where the song start is read from: the song-start service installs its reader; until then the song
-// start reads 0. The reader may be called on the MIDI-in thread.
+// Where the song start is read from: the song-start service, unless a reader is installed (tests).
+// Any thread.
 using SongStartReader = DWORD (*)();
 void SetSongStartReader(SongStartReader reader);
 DWORD ReadSongStart();
 
-// A time code of the current song: the song start is read when it is built.
-class CTimeCodeCurSong : public CTimeCodeCurPrj {
+// A time code of the current song: the song start is read when it is built and follows the song-start
+// service from then on. It is a listener of the service, so build, copy and destroy it on the UI thread
+// only; elsewhere use a CTimeCodeCurPrj with ReadSongStart (as GetSongTicks does).
+class CTimeCodeCurSong : public CTimeCodeCurPrj, public CPrmListenerSongStart {
 public:
     // Position 0.
     CTimeCodeCurSong();
     // Song-relative ticks.
     explicit CTimeCodeCurSong(DWORD ticks);
     explicit CTimeCodeCurSong(const _tc_hmsf& hmsf);
+    // The copy joins the service on its own.
+    CTimeCodeCurSong(const CTimeCodeCurSong& other);
+    // Copies the time code; each keeps its own place in the service's list.
+    CTimeCodeCurSong& operator=(const CTimeCodeCurSong& other);
 
+    // The service moved the song start.
+    void OnPrmChanged() override;
     // The song start moved: keep the position, take the new start and the project's current type.
     void OnSongStartChanged(DWORD songStart);
 };

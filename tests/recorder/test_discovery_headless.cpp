@@ -166,6 +166,7 @@ TEST_F(HeadlessTest, WindowMessagesReachTheirSteps)
 {
     HeadlessMainWndSteps steps = DefaultHeadlessSteps();
     steps.armDeviceScan = false;
+    steps.prjListReady = nullptr;   // no receiver: the window refuses the hand-over
     steps.requestLibMsg = [&](int index, int type) {
         calls.push_back("lib " + std::to_string(index) + " " + std::to_string(type));
     };

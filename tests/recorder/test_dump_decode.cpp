@@ -146,7 +146,7 @@ protected:
 
     prmtest::Model model;
     std::unique_ptr<CCurPrmRW> rx;
-    RecordingMainWnd wnd;
+    RecordingMainWnd wnd{false};   // the decoders run on the list worker, off the UI thread
 };
 
 TEST_F(DumpDecode, SystemDumpSetsEveryValueAsItIs)

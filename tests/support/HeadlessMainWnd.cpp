@@ -9,10 +9,14 @@
 #include "platform/kernel.h"
 #include "platform/mmtimer.h"
 #include "recorder/AurenDevice.h"
+#include "recorder/LevelMeter.h"
 #include "recorder/LibMsgManager.h"
+#include "recorder/MarkerManager.h"
 #include "recorder/OnlineManager.h"
 #include "recorder/MidiHandlerOstrel.h"
 #include "recorder/PrmNotifier.h"
+#include "recorder/SongStart.h"
+#include "recorder/TransportCtrl.h"
 
 namespace {
 
@@ -108,14 +112,23 @@ HeadlessMainWndSteps DefaultHeadlessSteps()
     s.openUnit = [](const LVariString& inPortName) { GetOnlineManager().Open(inPortName, false); };
     s.goOffline = [] { GetOnlineManager().RequestOffline(); };
     s.requestLibMsg = [](int index, int dumpType) { GetOnlineManager().RequestLibMsg(index, dumpType); };
-    // Slots still empty, filled here when their objects arrive:
-    //   startSongStart      CPrmRwSongStart::Start
-    //   startLevelMeters    CLevelMeterManager::Start
-    //   startTransport      CTransportCtrl::Start
-    //   bindMarkers         the marker manager's listener on 0x08700000
-    //   stopLevelMeters
-    //   remoteRequest       SendRcdrReqTransTo through GetTxMidiHandler
-    //   prjListReady, prjEntry, songListReady, songEntry   CGenListManager
+    // The level meters: thread and redraw periodical from the window's creation to the exit.
+    s.startLevelMeters = [] { GetLevelMeterManager().Start(); };
+    s.stopLevelMeters = [] { GetLevelMeterManager().Stop(); };
+    // The lists and markers: the hand-overs of the list worker, the marker manager's frame-rate listener.
+    s.bindMarkers = [] { GetMarkerManager().Bind(); };
+    s.prjListReady = [](LPARAM list) { GetPrjListManager().SetList(reinterpret_cast<CProjectList*>(list)); };
+    s.prjEntry = [](int index, LPARAM entry) {
+        GetPrjListManager().SetEntry(index, reinterpret_cast<_project_info*>(entry));
+    };
+    s.songListReady = [](LPARAM list) { GetSongListManager().SetList(reinterpret_cast<CSongList*>(list)); };
+    s.songEntry = [](int index, LPARAM entry) {
+        GetSongListManager().SetEntry(index, reinterpret_cast<_song_info*>(entry));
+    };
+    // The song-start service, the transport controller and the remote-request message.
+    s.startSongStart = [] { GetPrmRwSongStart().Start(); };
+    s.startTransport = [] { GetTransportCtrl().Start(); };
+    s.remoteRequest = [](int code) { SendRcdrReqTransTo(GetTxMidiHandler(), code); };
     return s;
 }
 

@@ -295,6 +295,8 @@ void SimRecorder::Dispatch(const uint8_t* b, size_t n, SimMsgKind kind)
         break;
     case SimMsgKind::Mmc:
         OnMmc(b, n);
+        for (SimRecorderExt* e : m_extensions)
+            e->OnMmc(*this, b, n);
         break;
     case SimMsgKind::OtherMaker:
         OnOtherMaker(b, n);
@@ -310,9 +312,15 @@ void SimRecorder::HandleRequest(const uint8_t* b, size_t n)
     const uint8_t* ops = b + 10;
     const size_t nOps = n - kMakerMin;
     if (a0 == 0x20) {
-        OnLibraryRequest(a1, static_cast<uint16_t>(ops[0] << 7 | ops[1]));
+        const uint16_t index = static_cast<uint16_t>(ops[0] << 7 | ops[1]);
+        if (!OnLibraryRequest(a1, index))
+            for (SimRecorderExt* e : m_extensions)
+                if (e->OnLibraryRequest(*this, a1, index))
+                    break;
     } else if (a0 == 0x09) {
         OnProjectControl(a2, ops, nOps);
+        for (SimRecorderExt* e : m_extensions)
+            e->OnProjectControl(*this, a2, ops, nOps);
     } else {
         const int64_t size = static_cast<int64_t>(SimMap::BytesToInt(ops, 4));
         const int position = a2 << 7 | a3;
@@ -334,6 +342,8 @@ void SimRecorder::HandleDataSet(const uint8_t* b, size_t n)
     }
     if (a0 == 0x09) {
         OnTransportRequest(data, nData);
+        for (SimRecorderExt* e : m_extensions)
+            e->OnTransportRequest(*this, data, nData);
         return;
     }
     const int position = a2 << 7 | a3;
@@ -344,6 +354,8 @@ void SimRecorder::HandleDataSet(const uint8_t* b, size_t n)
             *p = data[i] & 0x7F;
     QueueDataSet(a0, a1, a2, a3, data, nData);
     OnParameterSet(a0, a1, position, nData);
+    for (SimRecorderExt* e : m_extensions)
+        e->OnParameterSet(*this, a0, a1, position, nData);
 }
 
 bool SimRecorder::OnLibraryRequest(uint8_t type, uint16_t index)
@@ -352,6 +364,52 @@ bool SimRecorder::OnLibraryRequest(uint8_t type, uint16_t index)
         return false;
     QueueDump(type, index, DumpPayloadLocked(type));
     return true;
+}
+
+// ---- extensions ----
+
+void SimRecorder::AddExtension(SimRecorderExt* ext)
+{
+    std::lock_guard lock(m_mutex);
+    if (ext && std::find(m_extensions.begin(), m_extensions.end(), ext) == m_extensions.end())
+        m_extensions.push_back(ext);
+}
+
+void SimRecorder::RemoveExtension(SimRecorderExt* ext)
+{
+    std::lock_guard lock(m_mutex);
+    m_extensions.erase(std::remove(m_extensions.begin(), m_extensions.end(), ext), m_extensions.end());
+}
+
+void SimRecorderExt::QueueMessage(SimRecorder& unit, SimBytes message)
+{
+    unit.QueueMessage(std::move(message));
+}
+
+void SimRecorderExt::QueueDataSet(SimRecorder& unit, uint8_t a0, uint8_t a1, uint8_t a2, uint8_t a3, const uint8_t* data,
+                                  size_t n)
+{
+    unit.QueueDataSet(a0, a1, a2, a3, data, n);
+}
+
+void SimRecorderExt::QueueParameters(SimRecorder& unit, int area, int index, int position, int n)
+{
+    unit.QueueParameters(area, index, position, n);
+}
+
+void SimRecorderExt::QueueDump(SimRecorder& unit, uint8_t type, uint16_t number, SimBytes payload)
+{
+    unit.QueueDump(type, number, std::move(payload));
+}
+
+uint8_t* SimRecorderExt::MemoryAt(SimRecorder& unit, int area, int index, int position)
+{
+    return unit.MemoryAt(area, index, position);
+}
+
+std::recursive_mutex& SimRecorderExt::Mutex(SimRecorder& unit)
+{
+    return unit.m_mutex;
 }
 
 // ---- replies ----

@@ -92,6 +92,33 @@ struct SimFaults {
     std::function<void(SimBytes&)> mangle;
 };
 
+class SimRecorder;
+
+// ---- extensions ----
+// A simulated part of the unit kept in its own file (lists, transport, meters,
+// ...). An attached extension sees each request after the unit's own hook, on
+// the receiving thread with the unit's lock held, and answers only through the
+// Queue helpers below (sent once the received message has been handled).
+class SimRecorderExt {
+public:
+    virtual ~SimRecorderExt() = default;
+    // True when it answered; the first extension that answers ends the search.
+    virtual bool OnLibraryRequest(SimRecorder& unit, uint8_t type, uint16_t index) { (void)unit, (void)type, (void)index; return false; }
+    virtual void OnProjectControl(SimRecorder& unit, uint8_t code, const uint8_t* operands, size_t n) { (void)unit, (void)code, (void)operands, (void)n; }
+    virtual void OnTransportRequest(SimRecorder& unit, const uint8_t* data, size_t n) { (void)unit, (void)data, (void)n; }
+    virtual void OnMmc(SimRecorder& unit, const uint8_t* body, size_t n) { (void)unit, (void)body, (void)n; }
+    virtual void OnParameterSet(SimRecorder& unit, int area, int index, int position, size_t n) { (void)unit, (void)area, (void)index, (void)position, (void)n; }
+
+protected:
+    // The unit's lock held by the caller.
+    static void QueueMessage(SimRecorder& unit, SimBytes message);
+    static void QueueDataSet(SimRecorder& unit, uint8_t a0, uint8_t a1, uint8_t a2, uint8_t a3, const uint8_t* data, size_t n);
+    static void QueueParameters(SimRecorder& unit, int area, int index, int position, int n);
+    static void QueueDump(SimRecorder& unit, uint8_t type, uint16_t number, SimBytes payload);
+    static uint8_t* MemoryAt(SimRecorder& unit, int area, int index, int position);
+    static std::recursive_mutex& Mutex(SimRecorder& unit);
+};
+
 class SimRecorder {
 public:
     using SendFn = std::function<void(const SimBytes&)>;
@@ -124,6 +151,9 @@ public:
     bool IsUnplugged() const;
     // Groups of 8 packed bytes per dump packet (clamped to what fits 512 bytes).
     void SetDumpGroups(int firstPacket, int laterPackets);
+    // Extensions, in the order they see the requests; the extension must outlive its attachment.
+    void AddExtension(SimRecorderExt* ext);
+    void RemoveExtension(SimRecorderExt* ext);
 
     // One whole message from the program.
     void Receive(const uint8_t* data, size_t n);
@@ -202,6 +232,10 @@ protected:
     uint32_t NowLocked() const;
 
     mutable std::recursive_mutex m_mutex;
+
+private:
+    friend class SimRecorderExt;
+    std::vector<SimRecorderExt*> m_extensions;
 
 private:
     struct Held {

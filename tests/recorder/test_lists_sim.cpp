@@ -1,0 +1,143 @@
+// The simulated unit's lists on their own: what it answers to project control
+// and to entry requests, byte by byte where the program's tests rely on it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/recorder/lists_test_util.h"
+#include "tests/support/SimAddressMap.h"
+#include "tests/support/SimLists.h"
+#include "tests/support/SimRecorder.h"
+
+namespace {
+
+using liststest::MakeProjects;
+
+SimBytes Request(uint8_t a0, uint8_t a1, uint8_t a2, uint8_t a3, const SimBytes& ops)
+{
+    SimBytes m{0xF0, 0x41, 0x10, 0x00, 0x00, 0x57, 0x11, a0, a1, a2, a3};
+    m.insert(m.end(), ops.begin(), ops.end());
+    m.push_back(SimChecksum(m.data() + 7, m.data() + m.size()));
+    m.push_back(0xF7);
+    return m;
+}
+
+std::string Result(int code, int kind, int value)
+{
+    SimBytes m{0xF0, 0x41, 0x10, 0x00, 0x00, 0x57, 0x12, 0x09, 0x00, static_cast<uint8_t>(code), 0x00,
+               static_cast<uint8_t>(kind), static_cast<uint8_t>(value)};
+    m.push_back(SimChecksum(m.data() + 7, m.data() + m.size()));
+    m.push_back(0xF7);
+    return SimHexString(m);
+}
+
+// The results among what the unit sent, and the other messages by their first address byte.
+struct Reply {
+    std::vector<std::string> results;
+    std::vector<int> others;   // a0 of each other data set
+};
+
+Reply Split(const std::vector<SimBytes>& sent)
+{
+    Reply r;
+    for (const SimBytes& m : sent) {
+        if (m.size() > 8 && m[7] == 0x09)
+            r.results.push_back(SimHexString(m));
+        else if (m.size() > 8)
+            r.others.push_back(m[7]);
+    }
+    return r;
+}
+
+class SimListsTest : public ::testing::Test {
+protected:
+    SimListsTest()
+    {
+        unit.SetSender([this](const SimBytes& m) { sent.push_back(m); });
+        lists.SetProjects(MakeProjects(3, 2), 1, 1);
+    }
+    int Counter(int area, int block) const
+    {
+        return unit.Value(area, 0, SimMap::FindPosition(area, block, 0));
+    }
+
+    SimRecorder unit;
+    SimLists lists{unit};
+    std::vector<SimBytes> sent;
+};
+
+TEST_F(SimListsTest, ProjectControlReportsRangePositionsAndEndAfterItsEffect)
+{
+    EXPECT_EQ(Counter(SimMap::kProjectList, 0), 3);
+    EXPECT_EQ(Counter(SimMap::kProjectList, 1), 1);
+    EXPECT_EQ(Counter(SimMap::kSongList, 0), 2);
+    EXPECT_EQ(Counter(SimMap::kSongList, 1), 1);
+
+    unit.Receive(Request(0x09, 0x00, 0x02, 0x00, {0, 0, 0, 0, 0, 2}));   // load project 2
+    Reply r = Split(sent);
+    EXPECT_EQ(r.results, (std::vector<std::string>{Result(2, 0, 2), Result(2, 1, 1), Result(2, 1, 2), Result(2, 2, 0)}));
+    // Between the positions and the end: the project name, both counters, the song dump's packets.
+    ASSERT_GE(r.others.size(), 4u);
+    EXPECT_EQ(std::vector<int>(r.others.begin(), r.others.begin() + 3), (std::vector<int>{0x01, 0x00, 0x02}));
+    for (size_t i = 3; i < r.others.size(); ++i)
+        EXPECT_EQ(r.others[i], 0x20);
+    EXPECT_EQ(SimHexString(sent.back()), Result(2, 2, 0));
+    EXPECT_EQ(lists.CurrentProject(), 2);
+    EXPECT_EQ(lists.CurrentSong(), 0);
+    EXPECT_EQ(Counter(SimMap::kProjectList, 1), 2);
+    EXPECT_EQ(unit.Text(SimMap::kProject, 0, 0, 16), "Project C       ");
+
+    // The loaded project cannot be deleted; a failure changes nothing and sends only the results.
+    sent.clear();
+    unit.Receive(Request(0x09, 0x00, 0x04, 0x00, {0, 0, 0, 0, 0, 2}));
+    EXPECT_EQ(Split(sent).results.back(), Result(4, 2, 3));
+    EXPECT_TRUE(Split(sent).others.empty());
+    sent.clear();
+    lists.FailNext(5);
+    lists.SetProgressSteps(0);
+    unit.Receive(Request(0x09, 0x00, 0x04, 0x00, {0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Split(sent).results, (std::vector<std::string>{Result(4, 0, 0), Result(4, 2, 5)}));
+    EXPECT_EQ(lists.Projects().size(), 3u);
+
+    // A delete that works moves the loaded project's index.
+    sent.clear();
+    unit.Receive(Request(0x09, 0x00, 0x04, 0x00, {0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Split(sent).results.back(), Result(4, 2, 0));
+    EXPECT_EQ(lists.CurrentProject(), 1);
+    EXPECT_EQ(Counter(SimMap::kProjectList, 0), 2);
+    EXPECT_EQ(Counter(SimMap::kProjectList, 1), 1);
+
+    // An index outside the list fails.
+    sent.clear();
+    unit.Receive(Request(0x09, 0x00, 0x0D, 0x00, {0, 0, 0, 0, 0, 9}));
+    EXPECT_EQ(Split(sent).results.back(), Result(13, 2, SimLists::kFailNoSuchEntry));
+}
+
+TEST_F(SimListsTest, EntriesAreAnsweredHeldOrDroppedAndLogged)
+{
+    unit.Receive(Request(0x20, SimLists::kPrjEntry, 0, 0, {0, 1}));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][7], 0x20);
+    EXPECT_EQ(sent[0][8], SimLists::kPrjEntry);
+
+    sent.clear();
+    lists.HoldEntries(true);
+    unit.Receive(Request(0x20, SimLists::kSongEntry, 0, 0, {0, 1}));
+    unit.Receive(Request(0x20, SimLists::kSongEntry, 0, 0, {0, 7}));   // no such song: never answered
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(lists.HeldEntryCount(), 2u);
+    lists.ReleaseEntries();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][8], SimLists::kSongEntry);
+
+    sent.clear();
+    lists.HoldEntries(false);
+    lists.SetEntryDrop([](uint8_t, int index) { return index == 0; });
+    unit.Receive(Request(0x20, SimLists::kPrjEntry, 0, 0, {0, 0}));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(lists.EntryRequests(SimLists::kPrjEntry), (std::vector<int>{1, 0}));
+    EXPECT_EQ(lists.EntryRequests(SimLists::kSongEntry), (std::vector<int>{1, 7}));
+}
+
+}  // namespace

@@ -17,7 +17,8 @@ using liststest::MakeProjects;
 SimBytes Request(uint8_t a0, uint8_t a1, uint8_t a2, uint8_t a3, const SimBytes& ops)
 {
     SimBytes m{0xF0, 0x41, 0x10, 0x00, 0x00, 0x57, 0x11, a0, a1, a2, a3};
-    m.insert(m.end(), ops.begin(), ops.end());
+    for (uint8_t b : ops)
+        m.push_back(b);
     m.push_back(SimChecksum(m.data() + 7, m.data() + m.size()));
     m.push_back(0xF7);
     return m;

@@ -147,28 +147,19 @@ void CLevelMeter::Fall(LONG elapsedMs)
     SetLevel(GetInputLevel());
 
     if (elapsedMs != 0) {
-        if (m_peak.load(std::memory_order_relaxed) != 0) {
-            const LONG hold = LvMeterPeakHoldTime.load(std::memory_order_relaxed);
-            if (hold < 0) {
-                ClearPeak();
-            } else if (hold > 0) {
-                const LONG t = AddHoldTime(m_peakTime.load(std::memory_order_relaxed), elapsedMs);
-                m_peakTime.store(t, std::memory_order_relaxed);
-                if (t >= hold)
-                    ClearPeak();
-            }
-        }
-        if (m_clip.load(std::memory_order_relaxed) != 0) {
-            const LONG hold = LvMeterClipHoldTime.load(std::memory_order_relaxed);
-            if (hold < 0) {
-                ClearClip();
-            } else if (hold > 0) {
-                const LONG t = AddHoldTime(m_clipTime.load(std::memory_order_relaxed), elapsedMs);
-                m_clipTime.store(t, std::memory_order_relaxed);
-                if (t >= hold)
-                    ClearClip();
-            }
-        }
+        // A negative hold clears at once, 0 holds for ever, else the mark goes once its time has run out.
+        const auto holdRunsOut = [elapsedMs](std::atomic<LONG>& held, const std::atomic<LONG>& setting) {
+            const LONG hold = setting.load(std::memory_order_relaxed);
+            if (hold <= 0)
+                return hold < 0;
+            const LONG t = AddHoldTime(held.load(std::memory_order_relaxed), elapsedMs);
+            held.store(t, std::memory_order_relaxed);
+            return t >= hold;
+        };
+        if (m_peak.load(std::memory_order_relaxed) != 0 && holdRunsOut(m_peakTime, LvMeterPeakHoldTime))
+            ClearPeak();
+        if (m_clip.load(std::memory_order_relaxed) != 0 && holdRunsOut(m_clipTime, LvMeterClipHoldTime))
+            ClearClip();
     }
 
     const WORD fall = m_fall.load(std::memory_order_relaxed);

@@ -30,11 +30,17 @@ inline std::string Trimmed(const std::int8_t (&name)[16])
     return s;
 }
 
+// The record's name field: space padded, cut at 16.
+inline void SetRecordName(std::int8_t (&field)[16], const std::string& name)
+{
+    std::memset(field, ' ', sizeof field);
+    std::memcpy(field, name.data(), std::min<size_t>(name.size(), 16));
+}
+
 inline _project_info PrjRecord(const std::string& name, std::int32_t size = 0)
 {
     _project_info p{};
-    std::memset(p.name, ' ', sizeof p.name);
-    std::memcpy(p.name, name.data(), std::min<size_t>(name.size(), 16));
+    SetRecordName(p.name, name);
     p.size = size;
     return p;
 }
@@ -42,8 +48,7 @@ inline _project_info PrjRecord(const std::string& name, std::int32_t size = 0)
 inline _song_info SongRecord(const std::string& name, std::int32_t length = 0)
 {
     _song_info s{};
-    std::memset(s.name, ' ', sizeof s.name);
-    std::memcpy(s.name, name.data(), std::min<size_t>(name.size(), 16));
+    SetRecordName(s.name, name);
     s.length = length;
     return s;
 }
@@ -86,22 +91,23 @@ inline void ResetShownLists()
     ShowSongs({});
 }
 
-inline std::vector<std::string> ShownProjectNames()
+template <class L>
+std::vector<std::string> EntryNames(const L* list)
 {
     std::vector<std::string> out;
-    const CProjectList* list = GetPrjListManager().GetList();
     for (LONG i = 0; i < list->GetCount(); ++i)
         out.push_back(Trimmed(list->GetEntry(i)->name));
     return out;
 }
 
+inline std::vector<std::string> ShownProjectNames()
+{
+    return EntryNames(GetPrjListManager().GetList());
+}
+
 inline std::vector<std::string> ShownSongNames()
 {
-    std::vector<std::string> out;
-    const CSongList* list = GetSongListManager().GetList();
-    for (LONG i = 0; i < list->GetCount(); ++i)
-        out.push_back(Trimmed(list->GetEntry(i)->name));
-    return out;
+    return EntryNames(GetSongListManager().GetList());
 }
 
 class PrjListCounter : public CPrjListListener {

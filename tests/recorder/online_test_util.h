@@ -62,6 +62,16 @@ inline int UnitField(PrmID id, std::uint32_t* address, int* coding)
     return GetPrmExAddress(id, address, coding);
 }
 
+// A no-op dump run through the list worker: once it is gone, everything queued before it has run.
+class WorkerSentinel : public CLibMsgParserHelm {
+public:
+    explicit WorkerSentinel(std::atomic<bool>& done) : m_done(done) {}
+    ~WorkerSentinel() override { m_done.store(true); }
+
+private:
+    std::atomic<bool>& m_done;
+};
+
 class OnlineTest : public DiscoveryTest {
 protected:
     OnlineTest() : unitName(UnitName('O')) {}
@@ -146,20 +156,11 @@ protected:
 
     static void WaitWorkerIdle()
     {
-        // A no-op dump run through the worker: everything queued before it has run.
-        class Sentinel : public CLibMsgParserHelm {
-        public:
-            explicit Sentinel(std::atomic<bool>& done) : m_done(done) {}
-            ~Sentinel() override { m_done.store(true); }
-
-        private:
-            std::atomic<bool>& m_done;
-        };
         CLibMsgManager& worker = GetLibMsgManager();
         if (!worker.IsRunning())
             return;
         std::atomic<bool> done{false};
-        worker.PostRunTask(new Sentinel(done));
+        worker.PostRunTask(new WorkerSentinel(done));
         ASSERT_TRUE(Eventually([&] { return done.load(); }));
     }
 

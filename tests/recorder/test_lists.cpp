@@ -31,16 +31,8 @@ void SetLock(bool on)
 // Everything posted to the list worker before this call has been handled.
 void WaitWorker()
 {
-    class Sentinel : public CLibMsgParserHelm {
-    public:
-        explicit Sentinel(std::atomic<bool>& done) : m_done(done) {}
-        ~Sentinel() override { m_done.store(true); }
-
-    private:
-        std::atomic<bool>& m_done;
-    };
     std::atomic<bool> done{false};
-    GetLibMsgManager().PostRunTask(new Sentinel(done));
+    GetLibMsgManager().PostRunTask(new onlinetest::WorkerSentinel(done));
     for (int i = 0; i < 100000 && !done.load(); ++i)
         std::this_thread::yield();
     ASSERT_TRUE(done.load());

@@ -110,3 +110,26 @@ void LThreadWithTimer::PrepareStop()
 {
     m_timer.StopTimer();
 }
+
+bool LThread::PostToThread(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    const DWORD id = GetRunningThreadId();
+    return id != 0 && ::PostThreadMessage(id, message, wParam, lParam);
+}
+
+bool LThread::PostAndWait(UINT message, DWORD timeoutMs)
+{
+    if (!IsRunning())
+        return true;
+    HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    if (!event)
+        return false;
+    if (!PostToThread(message, 0, reinterpret_cast<LPARAM>(event))) {
+        CloseHandle(event);
+        return !IsRunning();
+    }
+    if (WaitForSingleObject(event, timeoutMs) != WAIT_OBJECT_0)
+        return false;
+    CloseHandle(event);
+    return true;
+}

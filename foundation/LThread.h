@@ -29,6 +29,13 @@ public:
     DWORD GetRunningThreadId() const { return m_runningId.load(std::memory_order_relaxed); }
     bool IsRunning() const { return GetRunningThreadId() != 0; }
 
+    // Posts to the running thread; false when it does not run.
+    bool PostToThread(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    // Posts message with a fresh event in lParam and waits until the thread's
+    // handler sets it. True at once when the thread does not run; false on a
+    // time-out, when the event is left to the thread (it may still set it).
+    bool PostAndWait(UINT message, DWORD timeoutMs);
+
     BOOL InitInstance() override;
     int ExitInstance() override;
 

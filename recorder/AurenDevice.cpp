@@ -98,41 +98,23 @@ void CAurenDevChecker::StopChecking()
     LThread::Stop();
 }
 
-bool CAurenDevChecker::PostToSelf(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const DWORD id = GetRunningThreadId();
-    return id != 0 && ::PostThreadMessage(id, message, wParam, lParam);
-}
-
 bool CAurenDevChecker::WaitThreadIdle(DWORD timeoutMs)
 {
-    if (!IsRunning())
-        return true;
-    HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    if (!event)
-        return false;
-    if (!PostToSelf(WM_DEVCHK_SYNC, 0, reinterpret_cast<LPARAM>(event))) {
-        CloseHandle(event);
-        return !IsRunning();
-    }
-    if (WaitForSingleObject(event, timeoutMs) != WAIT_OBJECT_0)
-        return false;   // the event stays: the thread may still signal it
-    CloseHandle(event);
-    return true;
+    return PostAndWait(WM_DEVCHK_SYNC, timeoutMs);
 }
 
 void CAurenDevChecker::OnSync(WPARAM, LPARAM event)
 {
     MSG pending;
     if (::PeekMessage(&pending, nullptr, 0, 0, PM_NOREMOVE) && pending.message != WM_QUIT &&
-        PostToSelf(WM_DEVCHK_SYNC, 0, event))
+        PostToThread(WM_DEVCHK_SYNC, 0, event))
         return;   // more to do first: ask again behind it
     SetEvent(reinterpret_cast<HANDLE>(event));
 }
 
 void CAurenDevChecker::OnTimeEvent(UINT)
 {
-    PostToSelf(WM_DEVCHK_TICK, 0, 0);
+    PostToThread(WM_DEVCHK_TICK, 0, 0);
 }
 
 void CAurenDevChecker::SendBody(const BYTE* body, ULONG size)
@@ -156,7 +138,7 @@ void CAurenDevChecker::OnTick(WPARAM, LPARAM)
     case DEVCHK_IDENTITY:
     case DEVCHK_NAME:
         if (now - m_timeStamp > DEVCHK_TIMEOUT_MS)
-            PostToSelf(WM_DEVCHK_SET_STATE, DEVCHK_NOT_UNIT, 0);
+            PostToThread(WM_DEVCHK_SET_STATE, DEVCHK_NOT_UNIT, 0);
         break;
     default:
         break;
@@ -182,9 +164,9 @@ bool CAurenDevChecker::OnSysEx(LMidiPacketSysEx& packet)
     if (state == DEVCHK_IDENTITY) {
         const int id = ParseIdentityReply(body, static_cast<int>(n));
         if (id >= 0)
-            PostToSelf(WM_DEVCHK_IDENTITY_OK, 0, 0);
+            PostToThread(WM_DEVCHK_IDENTITY_OK, 0, 0);
         else if (id == -2)
-            PostToSelf(WM_DEVCHK_SET_STATE, DEVCHK_NOT_UNIT, 0);
+            PostToThread(WM_DEVCHK_SET_STATE, DEVCHK_NOT_UNIT, 0);
         return true;
     }
 
@@ -193,7 +175,7 @@ bool CAurenDevChecker::OnSysEx(LMidiPacketSysEx& packet)
         header.command != OSTREL_CMD_DT1 || header.remaining != 4 + UNIT_NAME_BYTES ||
         std::memcmp(body + 6, UnitNameAddress, 4) != 0)
         return true;
-    PostToSelf(WM_DEVCHK_NAME_RECEIVED, 0, PackName(body + 10));
+    PostToThread(WM_DEVCHK_NAME_RECEIVED, 0, PackName(body + 10));
     return true;
 }
 
@@ -226,7 +208,7 @@ void CAurenDevChecker::OnNameReceived(WPARAM, LPARAM name)
     char text[UNIT_NAME_BYTES + 1];
     UnpackName(name, text);
     m_unitText.Format("%s (%s)", OSTREL_MODEL_NAME, text);
-    PostToSelf(WM_DEVCHK_SET_STATE, DEVCHK_FOUND, 0);
+    PostToThread(WM_DEVCHK_SET_STATE, DEVCHK_FOUND, 0);
 }
 
 LPARAM CAurenDevChecker::PackName(const BYTE* name)

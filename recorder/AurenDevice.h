@@ -104,7 +104,6 @@ public:
     DECLARE_THREAD_MESSAGE_MAP()
 
 private:
-    bool PostToSelf(UINT message, WPARAM wParam, LPARAM lParam);
     void SendBody(const BYTE* body, ULONG size);
 
     // Written by the checker thread (and by the constructor before it

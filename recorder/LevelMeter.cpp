@@ -241,12 +241,6 @@ CLevelMeter* CLevelMeterManager::GetMeter(int number) const
     return number >= 0 && number < LVMETER_COUNT ? m_meters[number] : nullptr;
 }
 
-bool CLevelMeterManager::PostToThread(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const DWORD id = GetRunningThreadId();
-    return id && ::PostThreadMessage(id, message, wParam, lParam);
-}
-
 void CLevelMeterManager::PostResetAll()
 {
     // Without the thread (before the window's creation, after the exit) nothing else lets them fall.
@@ -278,19 +272,7 @@ void CLevelMeterManager::ClearHoldAll(bool peakToo)
 
 bool CLevelMeterManager::WaitThreadIdle(DWORD timeoutMs)
 {
-    if (!IsRunning())
-        return true;
-    HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    if (!event)
-        return false;
-    if (!PostToThread(WM_LVMETER_SYNC, 0, reinterpret_cast<LPARAM>(event))) {
-        CloseHandle(event);
-        return !IsRunning();
-    }
-    if (WaitForSingleObject(event, timeoutMs) != WAIT_OBJECT_0)
-        return false;   // the event stays: the thread may still set it
-    CloseHandle(event);
-    return true;
+    return PostAndWait(WM_LVMETER_SYNC, timeoutMs);
 }
 
 bool CLevelMeterManager::IsAnyClip() const

@@ -190,7 +190,6 @@ protected:
     void OnSync(WPARAM, LPARAM event);
 
 private:
-    bool PostToThread(UINT message, WPARAM wParam, LPARAM lParam);
 
     char m_anyClip = 0;
     DWORD m_lastTick = 0;   // set by Start before the thread runs, then the meter thread's

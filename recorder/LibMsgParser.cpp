@@ -480,11 +480,11 @@ CLibStreamSongPrm::CLibStreamSongPrm(_song_area* image, const BYTE* data, ULONG 
 }
 
 CLibStreamProjectInfo::CLibStreamProjectInfo(_project_info* image, int limit, const BYTE* data, ULONG size)
-    : CLibStream(std::make_unique<CLibIDMakerProjInfo>(limit), data, size), m_image(image)
+    : CLibStreamEntry(std::make_unique<CLibIDMakerProjInfo>(limit), data, size), m_image(image)
 {
 }
 
-bool CLibStreamProjectInfo::OnBeginRead()
+bool CLibStreamEntry::OnBeginRead()
 {
     std::uint32_t v = 0;
     if (!ReadBig(4, &v))
@@ -493,29 +493,16 @@ bool CLibStreamProjectInfo::OnBeginRead()
     return true;
 }
 
-bool CLibStreamProjectInfo::OnBeginWrite()
+bool CLibStreamEntry::OnBeginWrite()
 {
     return WriteBig(4, static_cast<std::uint32_t>(m_index));
 }
 
 CLibStreamSongInfo::CLibStreamSongInfo(_song_info* image, int limit, const BYTE* data, ULONG size)
-    : CLibStream(std::make_unique<CLibIDMakerSongInfo>(limit), data, size), m_image(image)
+    : CLibStreamEntry(std::make_unique<CLibIDMakerSongInfo>(limit), data, size), m_image(image)
 {
 }
 
-bool CLibStreamSongInfo::OnBeginRead()
-{
-    std::uint32_t v = 0;
-    if (!ReadBig(4, &v))
-        return false;
-    m_index = static_cast<LONG>(v);
-    return true;
-}
-
-bool CLibStreamSongInfo::OnBeginWrite()
-{
-    return WriteBig(4, static_cast<std::uint32_t>(m_index));
-}
 
 // ---------------------------------------------------------------------------
 // List records

@@ -303,36 +303,36 @@ private:
 };
 
 // A list entry: the 4-byte entry index, then the record's values.
-class CLibStreamProjectInfo : public CLibStream {
+class CLibStreamEntry : public CLibStream {
 public:
-    CLibStreamProjectInfo(_project_info* image, int limit, const BYTE* data, ULONG size);
-    void* GetValuePtr(PrmID id) override { return ResolvePrjInfoStorage(id, m_image); }
     LONG GetIndex() const { return m_index; }
     void SetIndex(LONG index) { m_index = index; }
 
 protected:
+    using CLibStream::CLibStream;
     bool OnBeginRead() override;
     bool OnBeginWrite() override;
 
 private:
-    _project_info* m_image;
     LONG m_index = 0;
 };
 
-class CLibStreamSongInfo : public CLibStream {
+class CLibStreamProjectInfo : public CLibStreamEntry {
+public:
+    CLibStreamProjectInfo(_project_info* image, int limit, const BYTE* data, ULONG size);
+    void* GetValuePtr(PrmID id) override { return ResolvePrjInfoStorage(id, m_image); }
+
+private:
+    _project_info* m_image;
+};
+
+class CLibStreamSongInfo : public CLibStreamEntry {
 public:
     CLibStreamSongInfo(_song_info* image, int limit, const BYTE* data, ULONG size);
     void* GetValuePtr(PrmID id) override { return ResolveSongInfoStorage(id, m_image); }
-    LONG GetIndex() const { return m_index; }
-    void SetIndex(LONG index) { m_index = index; }
-
-protected:
-    bool OnBeginRead() override;
-    bool OnBeginWrite() override;
 
 private:
     _song_info* m_image;
-    LONG m_index = 0;
 };
 
 // ---- packet reception ----

@@ -5,7 +5,8 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 4)
 
 PACKAGES=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  googletest libgmock-dev libbenchmark-dev qt6-base-dev libasound2-dev fonts-liberation2)
+  googletest libgmock-dev libbenchmark-dev qt6-base-dev libasound2-dev fonts-liberation2
+  fonts-dejavu-extra libfreetype-dev)
 
 install_deps() {
   local missing=()

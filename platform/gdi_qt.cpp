@@ -210,8 +210,7 @@ QFont PlatformQFont(HFONT font)
     QFont q(QString::fromStdString(family));
     if (!style.empty())
         q.setStyleName(QString::fromStdString(style));
-    else
-        q.setBold(f->logFont.lfWeight >= FW_SEMIBOLD);
+    q.setBold(path.find("Bold") != std::string::npos);
     q.setPixelSize(FontPixelSize(f->logFont));
     q.setItalic(f->logFont.lfItalic != 0);
     q.setUnderline(f->logFont.lfUnderline != 0);

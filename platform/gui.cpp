@@ -11,7 +11,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 
@@ -58,6 +61,16 @@ void PlatformStartGui(int& argc, char** argv)
     ::unsetenv("QT_SCALE_FACTOR");
     ::unsetenv("QT_SCREEN_SCALE_FACTORS");
     ::setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    // Qt wants a private runtime folder; headless runs often have none.
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        const std::string runtime = "/tmp/ostrel-runtime-" + std::to_string(::getuid());
+        if (::mkdir(runtime.c_str(), 0700) == 0 || errno == EEXIST) {
+            struct stat st {};
+            if (::lstat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+                (st.st_mode & 0077) == 0)
+                ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        }
+    }
     g_app = new QApplication(argc, argv);
     g_ownApp = true;
 }

@@ -283,6 +283,7 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
     SourceCopy copy;
     const Surface ss = copy.Take(ss0, ds);
     const SourceReader reader = MakeReader(*d, *s, ss, ds);
+    const bool fast = r == Rop::Copy && !ss.Mono() && !ds.Mono();
     for (const RECT& c : d->Visible().Rects()) {
         RECT rc;
         if (!Intersect(rc, c, dr))
@@ -291,6 +292,16 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
             const int sy = mapY[static_cast<std::size_t>(yy - dr.top)];
             if (sy < 0 || sy >= ss.height)
                 continue;
+            if (fast) {
+                const std::uint32_t* srow = ss.Row32(sy);
+                std::uint32_t* drow = ds.Row32(yy);
+                for (int xx = rc.left; xx < rc.right; ++xx) {
+                    const int sx = mapX[static_cast<std::size_t>(xx - dr.left)];
+                    if (sx >= 0 && sx < ss.width)
+                        drow[xx] = srow[sx];
+                }
+                continue;
+            }
             for (int xx = rc.left; xx < rc.right; ++xx) {
                 const int sx = mapX[static_cast<std::size_t>(xx - dr.left)];
                 if (sx < 0 || sx >= ss.width)
@@ -468,11 +479,7 @@ bool PenVisible(const DcObject& d) { return d.state.pen && d.state.pen->pen.lopn
 void DeviceLine(const Surface& ds, const Region& vis, int x0, int y0, int x1, int y1, std::uint32_t v)
 {
     if (y0 == y1) {
-        RECT r{std::min(x0, x1 + 1), y0, std::max(x0 + 1, x1), y0 + 1};
-        if (x1 < x0)
-            r = RECT{x1 + 1, y0, x0 + 1, y0 + 1};
-        else
-            r = RECT{x0, y0, x1, y0 + 1};
+        const RECT r = x1 < x0 ? RECT{x1 + 1, y0, x0 + 1, y0 + 1} : RECT{x0, y0, x1, y0 + 1};
         FillDevice(ds, vis, r, Rop::Copy, v);
         return;
     }

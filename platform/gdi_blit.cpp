@@ -14,14 +14,6 @@ using namespace ostrel_platform::gdi;
 
 namespace {
 
-std::shared_ptr<DcObject> Dc(HDC dc)
-{
-    auto d = Find<DcObject>(dc);
-    if (!d)
-        SetLastError(ERROR_INVALID_HANDLE);
-    return d;
-}
-
 bool Intersect(RECT& out, const RECT& a, const RECT& b)
 {
     out = RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -51,6 +43,32 @@ Rop RopOf(DWORD rop)
 }
 
 bool UsesSource(Rop r) { return r != Rop::DstInvert && r != Rop::Black && r != Rop::White && r != Rop::Pattern; }
+
+BOOL Refuse()
+{
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+// The two DCs of a blit and what they draw on; `go` false: nothing to draw
+// (an extent not positive, or an empty surface).
+struct Blit {
+    std::shared_ptr<DcObject> d, s;
+    Surface ds, ss;
+    bool go = false;
+};
+
+BOOL OpenBlit(HDC dst, HDC src, bool extentsPositive, Blit& b)
+{
+    b.d = FindDc(dst);
+    b.s = FindDc(src);
+    if (!b.d || !b.s)
+        return FALSE;
+    b.ds = b.d->GetSurface();
+    b.ss = b.s->GetSurface();
+    b.go = extentsPositive && b.ds.Valid() && b.ss.Valid();
+    return TRUE;
+}
 
 // s and d are both 32-bit pixels or both 0/1 bits (in the low bit).
 std::uint32_t Apply(Rop r, std::uint32_t s, std::uint32_t d, bool mono)
@@ -147,6 +165,20 @@ void FillDevice(const Surface& ds, const Region& clip, const RECT& rc, Rop rop, 
     }
 }
 
+// A 1-pixel outline just inside the rectangle.
+void FrameDevice(const Surface& ds, const Region& vis, const RECT& r, std::uint32_t v)
+{
+    const RECT edges[] = {{r.left, r.top, r.right, r.top + 1},
+                          {r.left, r.bottom - 1, r.right, r.bottom},
+                          {r.left, r.top + 1, r.left + 1, r.bottom - 1},
+                          {r.right - 1, r.top + 1, r.right, r.bottom - 1}};
+    for (const RECT& e : edges) {
+        RECT inside;
+        if (Intersect(inside, e, r))
+            FillDevice(ds, vis, inside, Rop::Copy, v);
+    }
+}
+
 std::uint32_t ValueFor(const Surface& ds, COLORREF c) { return ds.Mono() ? (MonoBit(c) ? 1u : 0u) : ToPixel(c); }
 
 RECT DeviceRect(const DcObject& d, int x, int y, int w, int h)
@@ -175,7 +207,7 @@ void FillDeviceRect(const Surface& s, const Region& clip, const RECT& rc, COLORR
 
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
 {
-    auto d = Dc(dc);
+    auto d = FindDc(dc);
     const Rop r = RopOf(rop);
     if (!d || r == Rop::Invalid || UsesSource(r))
         return FALSE;
@@ -198,100 +230,58 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
     return TRUE;
 }
 
-BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop)
-{
-    const Rop r = RopOf(rop);
-    if (r == Rop::Invalid) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!UsesSource(r))
-        return PatBlt(dst, x, y, width, height, rop);
-    auto d = Dc(dst);
-    auto s = Dc(src);
-    if (!d || !s)
-        return FALSE;
-    if (width <= 0 || height <= 0)
-        return TRUE;
-    const Surface ds = d->GetSurface();
-    const Surface ss0 = s->GetSurface();
-    if (!ds.Valid() || !ss0.Valid())
-        return TRUE;
-    const RECT dr = DeviceRect(*d, x, y, width, height);
-    const POINT so = s->Origin();
-    const int dx = xSrc + so.x - dr.left;   // source x = destination x + dx
-    const int dy = ySrc + so.y - dr.top;
-    RECT inSource{-dx, -dy, ss0.width - dx, ss0.height - dy};
-    RECT area;
-    if (!Intersect(area, dr, inSource))
-        return TRUE;
-    SourceCopy copy;
-    const Surface ss = copy.Take(ss0, ds);
-    const SourceReader reader = MakeReader(*d, *s, ss, ds);
-    const bool fast = r == Rop::Copy && !ss.Mono() && !ds.Mono();
-    for (const RECT& c : d->Visible().Rects()) {
-        RECT rc;
-        if (!Intersect(rc, c, area))
-            continue;
-        for (int yy = rc.top; yy < rc.bottom; ++yy) {
-            if (fast) {
-                std::memcpy(ds.Row32(yy) + rc.left, ss.Row32(yy + dy) + rc.left + dx,
-                            static_cast<std::size_t>(rc.right - rc.left) * 4);
-                continue;
-            }
-            for (int xx = rc.left; xx < rc.right; ++xx)
-                Write(ds, xx, yy, Apply(r, reader.At(xx + dx, yy + dy), Read(ds, xx, yy), ds.Mono()));
-        }
-    }
-    return TRUE;
-}
+namespace {
 
-BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
-                int srcHeight, DWORD rop)
+// BitBlt and StretchBlt: the source rectangle onto the destination one,
+// nearest source pixel (an unscaled copy is the identity).
+BOOL Copy(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight,
+          DWORD rop)
 {
-    if (width == srcWidth && height == srcHeight)
-        return BitBlt(dst, x, y, width, height, src, xSrc, ySrc, rop);
     const Rop r = RopOf(rop);
-    if (r == Rop::Invalid) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    if (r == Rop::Invalid)
+        return Refuse();
     if (!UsesSource(r))
         return PatBlt(dst, x, y, width, height, rop);
-    auto d = Dc(dst);
-    auto s = Dc(src);
-    if (!d || !s)
-        return FALSE;
+    Blit b;
     // No mirroring: a non-positive extent draws nothing.
-    if (width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0)
+    if (!OpenBlit(dst, src, width > 0 && height > 0 && srcWidth > 0 && srcHeight > 0, b))
+        return FALSE;
+    if (!b.go)
         return TRUE;
-    const Surface ds = d->GetSurface();
-    const Surface ss0 = s->GetSurface();
-    if (!ds.Valid() || !ss0.Valid())
-        return TRUE;
-    const RECT dr = DeviceRect(*d, x, y, width, height);
-    const POINT so = s->Origin();
+    const Surface& ds = b.ds;
+    const RECT dr = DeviceRect(*b.d, x, y, width, height);
+    const POINT so = b.s->Origin();
     const int sx0 = xSrc + so.x, sy0 = ySrc + so.y;
-    // Nearest: the source pixel under each destination pixel's centre.
+    // The source pixel under each destination pixel's centre.
     std::vector<int> mapX(static_cast<std::size_t>(width)), mapY(static_cast<std::size_t>(height));
     for (int i = 0; i < width; ++i)
-        mapX[static_cast<std::size_t>(i)] =
-            sx0 + static_cast<int>((2LL * i + 1) * srcWidth / (2LL * width));
+        mapX[static_cast<std::size_t>(i)] = sx0 + static_cast<int>((2LL * i + 1) * srcWidth / (2LL * width));
     for (int j = 0; j < height; ++j)
-        mapY[static_cast<std::size_t>(j)] =
-            sy0 + static_cast<int>((2LL * j + 1) * srcHeight / (2LL * height));
+        mapY[static_cast<std::size_t>(j)] = sy0 + static_cast<int>((2LL * j + 1) * srcHeight / (2LL * height));
     SourceCopy copy;
-    const Surface ss = copy.Take(ss0, ds);
-    const SourceReader reader = MakeReader(*d, *s, ss, ds);
+    const Surface ss = copy.Take(b.ss, ds);
+    const SourceReader reader = MakeReader(*b.d, *b.s, ss, ds);
     const bool fast = r == Rop::Copy && !ss.Mono() && !ds.Mono();
-    for (const RECT& c : d->Visible().Rects()) {
+    const bool sameWidth = width == srcWidth;
+    for (const RECT& c : b.d->Visible().Rects()) {
         RECT rc;
         if (!Intersect(rc, c, dr))
             continue;
+        if (sameWidth) {
+            // Only the columns the source has.
+            const RECT inSource{dr.left - sx0, rc.top, dr.left - sx0 + ss.width, rc.bottom};
+            if (!Intersect(rc, rc, inSource))
+                continue;
+        }
         for (int yy = rc.top; yy < rc.bottom; ++yy) {
             const int sy = mapY[static_cast<std::size_t>(yy - dr.top)];
             if (sy < 0 || sy >= ss.height)
                 continue;
+            if (fast && sameWidth) {
+                std::memcpy(ds.Row32(yy) + rc.left, ss.Row32(sy) + (rc.left - dr.left + sx0),
+                            static_cast<std::size_t>(rc.right - rc.left) * 4);
+                continue;
+            }
             if (fast) {
                 const std::uint32_t* srow = ss.Row32(sy);
                 std::uint32_t* drow = ds.Row32(yy);
@@ -313,33 +303,41 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
     return TRUE;
 }
 
+}  // namespace
+
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop)
+{
+    return Copy(dst, x, y, width, height, src, xSrc, ySrc, width, height, rop);
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+                int srcHeight, DWORD rop)
+{
+    return Copy(dst, x, y, width, height, src, xSrc, ySrc, srcWidth, srcHeight, rop);
+}
+
 BOOL MaskBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, HBITMAP mask, int xMask,
              int yMask, DWORD rop)
 {
     // The one combination the program uses: source where the mask is 0,
     // destination where it is 1.
-    if (rop != 0xCCAC0000u) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    auto d = Dc(dst);
-    auto s = Dc(src);
-    if (!d || !s)
+    if (rop != 0xCCAC0000u)
+        return Refuse();
+    Blit b;
+    if (!OpenBlit(dst, src, width > 0 && height > 0, b))
         return FALSE;
     if (!mask)
         return TRUE;   // only the foreground operation, which keeps the destination
     auto m = Find<BitmapObject>(mask);
-    if (!m || !m->Pixels().Mono()) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (width <= 0 || height <= 0)
+    if (!m || !m->Pixels().Mono())
+        return Refuse();
+    if (!b.go)
         return TRUE;
-    const Surface ds = d->GetSurface();
-    const Surface ss0 = s->GetSurface();
+    const auto& d = b.d;
+    const auto& s = b.s;
+    const Surface& ds = b.ds;
+    const Surface& ss0 = b.ss;
     const Surface ms = m->Pixels();
-    if (!ds.Valid() || !ss0.Valid())
-        return TRUE;
     const RECT dr = DeviceRect(*d, x, y, width, height);
     const POINT so = s->Origin();
     const int dx = xSrc + so.x - dr.left;
@@ -369,24 +367,22 @@ BOOL MaskBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, in
 BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
                 int srcHeight, BLENDFUNCTION blend)
 {
-    auto d = Dc(dst);
-    auto s = Dc(src);
-    if (!d || !s || blend.BlendOp != AC_SRC_OVER || width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (blend.BlendOp != AC_SRC_OVER || width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0)
+        return Refuse();
+    Blit b;
+    if (!OpenBlit(dst, src, width > 0 && height > 0 && srcWidth > 0 && srcHeight > 0, b))
         return FALSE;
-    }
-    if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0)
+    if (!b.go || b.ds.Mono())
         return TRUE;
-    const Surface ds = d->GetSurface();
-    const Surface ss0 = s->GetSurface();
-    if (!ds.Valid() || !ss0.Valid() || ds.Mono())
-        return TRUE;
+    const auto& d = b.d;
+    const auto& s = b.s;
+    const Surface& ds = b.ds;
+    const Surface& ss0 = b.ss;
     const RECT dr = DeviceRect(*d, x, y, width, height);
     const POINT so = s->Origin();
     const int sx0 = xSrc + so.x, sy0 = ySrc + so.y;
     if (sx0 < 0 || sy0 < 0 || sx0 + srcWidth > ss0.width || sy0 + srcHeight > ss0.height) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;   // Windows refuses a source outside its bitmap
+        return Refuse();   // Windows refuses a source outside its bitmap
     }
     SourceCopy copy;
     const Surface ss = copy.Take(ss0, ds);
@@ -424,7 +420,7 @@ BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
 
 int FillRect(HDC dc, const RECT* rc, HBRUSH brush)
 {
-    auto d = Dc(dc);
+    auto d = FindDc(dc);
     auto b = Find<BrushObject>(brush);
     if (!d || !rc || !b)
         return 0;
@@ -436,7 +432,7 @@ int FillRect(HDC dc, const RECT* rc, HBRUSH brush)
 
 int FrameRect(HDC dc, const RECT* rc, HBRUSH brush)
 {
-    auto d = Dc(dc);
+    auto d = FindDc(dc);
     auto b = Find<BrushObject>(brush);
     if (!d || !rc || !b)
         return 0;
@@ -445,24 +441,13 @@ int FrameRect(HDC dc, const RECT* rc, HBRUSH brush)
     const Surface ds = d->GetSurface();
     if (!ds.Valid() || b->brush.lbStyle == BS_NULL)
         return 1;
-    const RECT r = DeviceRect(*d, *rc);
-    const std::uint32_t v = ValueFor(ds, b->brush.lbColor);
-    const Region vis = d->Visible();
-    const RECT edges[] = {{r.left, r.top, r.right, r.top + 1},
-                          {r.left, r.bottom - 1, r.right, r.bottom},
-                          {r.left, r.top + 1, r.left + 1, r.bottom - 1},
-                          {r.right - 1, r.top + 1, r.right, r.bottom - 1}};
-    for (const RECT& e : edges) {
-        RECT inside;
-        if (Intersect(inside, e, r))
-            FillDevice(ds, vis, inside, Rop::Copy, v);
-    }
+    FrameDevice(ds, d->Visible(), DeviceRect(*d, *rc), ValueFor(ds, b->brush.lbColor));
     return 1;
 }
 
 BOOL InvertRect(HDC dc, const RECT* rc)
 {
-    auto d = Dc(dc);
+    auto d = FindDc(dc);
     if (!d || !rc)
         return FALSE;
     const Surface ds = d->GetSurface();
@@ -511,13 +496,13 @@ void DeviceLine(const Surface& ds, const Region& vis, int x0, int y0, int x1, in
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
 {
-    auto d = Dc(dc);
+    auto d = FindDc(dc);
     if (!d)
         return FALSE;
     const Surface ds = d->GetSurface();
     if (!ds.Valid())
         return TRUE;
-    RECT r = DeviceRect(*d, RECT{std::min(left, right), std::min(top, bottom), std::max(left, right),
+    const RECT r = DeviceRect(*d, RECT{std::min(left, right), std::min(top, bottom), std::max(left, right),
                                  std::max(top, bottom)});
     const Region vis = d->Visible();
     const bool pen = PenVisible(*d);
@@ -527,44 +512,14 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
                                 : RECT{r.left, r.top, r.right - 1, r.bottom - 1};
         FillDevice(ds, vis, inside, Rop::Copy, ValueFor(ds, d->state.brush->brush.lbColor));
     }
-    if (pen) {
-        const std::uint32_t v = ValueFor(ds, d->state.pen->pen.lopnColor);
-        const RECT edges[] = {{r.left, r.top, r.right, r.top + 1},
-                              {r.left, r.bottom - 1, r.right, r.bottom},
-                              {r.left, r.top, r.left + 1, r.bottom},
-                              {r.right - 1, r.top, r.right, r.bottom}};
-        for (const RECT& e : edges) {
-            RECT inside;
-            if (Intersect(inside, e, r))
-                FillDevice(ds, vis, inside, Rop::Copy, v);
-        }
-    }
-    return TRUE;
-}
-
-BOOL MoveToEx(HDC dc, int x, int y, LPPOINT old)
-{
-    auto d = Dc(dc);
-    if (!d)
-        return FALSE;
-    if (old)
-        *old = d->state.position;
-    d->state.position = POINT{x, y};
-    return TRUE;
-}
-
-BOOL GetCurrentPositionEx(HDC dc, LPPOINT pt)
-{
-    auto d = Dc(dc);
-    if (!d || !pt)
-        return FALSE;
-    *pt = d->state.position;
+    if (pen)
+        FrameDevice(ds, vis, r, ValueFor(ds, d->state.pen->pen.lopnColor));
     return TRUE;
 }
 
 BOOL LineTo(HDC dc, int x, int y)
 {
-    auto d = Dc(dc);
+    auto d = FindDc(dc);
     if (!d)
         return FALSE;
     const POINT from = d->state.position;
@@ -578,31 +533,39 @@ BOOL LineTo(HDC dc, int x, int y)
     return TRUE;
 }
 
+namespace {
+
+// The device pixel of a logical point when the DC may touch it.
+bool VisiblePixel(HDC dc, int x, int y, Surface& ds, POINT& at)
+{
+    auto d = FindDc(dc);
+    if (!d)
+        return false;
+    ds = d->GetSurface();
+    const POINT o = d->Origin();
+    at = POINT{x + o.x, y + o.y};
+    return ds.Valid() && d->Visible().Contains(at.x, at.y);
+}
+
+}  // namespace
+
 COLORREF GetPixel(HDC dc, int x, int y)
 {
-    auto d = Dc(dc);
-    if (!d)
-        return CLR_INVALID;
-    const Surface ds = d->GetSurface();
-    const POINT o = d->Origin();
-    const int dx = x + o.x, dy = y + o.y;
-    if (!ds.Valid() || !d->Visible().Contains(dx, dy))
+    Surface ds;
+    POINT at{};
+    if (!VisiblePixel(dc, x, y, ds, at))
         return CLR_INVALID;
     if (ds.Mono())
-        return ds.Bit(dx, dy) ? RGB(255, 255, 255) : RGB(0, 0, 0);
-    return FromPixel(ds.Row32(dy)[dx]);
+        return ds.Bit(at.x, at.y) ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    return FromPixel(ds.Row32(at.y)[at.x]);
 }
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
 {
-    auto d = Dc(dc);
-    if (!d)
+    Surface ds;
+    POINT at{};
+    if (!VisiblePixel(dc, x, y, ds, at))
         return CLR_INVALID;
-    const Surface ds = d->GetSurface();
-    const POINT o = d->Origin();
-    const int dx = x + o.x, dy = y + o.y;
-    if (!ds.Valid() || !d->Visible().Contains(dx, dy))
-        return CLR_INVALID;
-    Write(ds, dx, dy, ValueFor(ds, color));
+    Write(ds, at.x, at.y, ValueFor(ds, color));
     return ds.Mono() ? (MonoBit(color) ? RGB(255, 255, 255) : RGB(0, 0, 0)) : (color & 0x00FFFFFFu);
 }

@@ -39,14 +39,59 @@ Region DcObject::Visible() const
 
 }  // namespace ostrel_platform::gdi
 
-namespace {
+namespace ostrel_platform::gdi {
 
-std::shared_ptr<DcObject> Dc(HDC dc)
+std::shared_ptr<DcObject> FindDc(HDC dc)
 {
     auto d = Find<DcObject>(dc);
     if (!d)
         SetLastError(ERROR_INVALID_HANDLE);
     return d;
+}
+
+}  // namespace ostrel_platform::gdi
+
+namespace {
+
+std::shared_ptr<DcObject> Dc(HDC dc) { return FindDc(dc); }
+
+// A field of the DC's state: the old value comes back (fail for a bad DC or value).
+template <class T>
+T Swap(HDC dc, T DcState::*field, T value, bool valid, T fail)
+{
+    auto d = Dc(dc);
+    if (!d || !valid)
+        return fail;
+    T old = d->state.*field;
+    d->state.*field = value;
+    return old;
+}
+
+template <class T>
+T Read(HDC dc, T DcState::*field, T fail)
+{
+    auto d = Dc(dc);
+    return d ? d->state.*field : fail;
+}
+
+BOOL SwapPoint(HDC dc, POINT DcState::*field, POINT value, LPPOINT old)
+{
+    auto d = Dc(dc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->state.*field;
+    d->state.*field = value;
+    return TRUE;
+}
+
+BOOL ReadPoint(HDC dc, POINT DcState::*field, LPPOINT out)
+{
+    auto d = Dc(dc);
+    if (!d || !out)
+        return FALSE;
+    *out = d->state.*field;
+    return TRUE;
 }
 
 HDC NewDc(DcObject::Kind kind)
@@ -199,113 +244,37 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type)
     }
 }
 
-#define DC_SETTER(Name, Field, Type, Fail)         \
-    Type Name(HDC dc, Type value)                  \
-    {                                              \
-        auto d = Dc(dc);                           \
-        if (!d)                                    \
-            return Fail;                           \
-        Type old = d->state.Field;                 \
-        d->state.Field = value;                    \
-        return old;                                \
-    }
-#define DC_GETTER(Name, Field, Type, Fail) \
-    Type Name(HDC dc)                      \
-    {                                      \
-        auto d = Dc(dc);                   \
-        return d ? d->state.Field : Fail;  \
-    }
-
-DC_SETTER(SetTextColor, textColor, COLORREF, CLR_INVALID)
-DC_GETTER(GetTextColor, textColor, COLORREF, CLR_INVALID)
-DC_SETTER(SetBkColor, bkColor, COLORREF, CLR_INVALID)
-DC_GETTER(GetBkColor, bkColor, COLORREF, CLR_INVALID)
-DC_GETTER(GetBkMode, bkMode, int, 0)
-DC_GETTER(GetMapMode, mapMode, int, 0)
-DC_SETTER(SetTextAlign, textAlign, UINT, 0xFFFFFFFFu)
-DC_GETTER(GetTextAlign, textAlign, UINT, 0xFFFFFFFFu)
-DC_GETTER(GetStretchBltMode, stretchMode, int, 0)
-
-int SetBkMode(HDC dc, int mode)
-{
-    auto d = Dc(dc);
-    if (!d || (mode != TRANSPARENT && mode != OPAQUE))
-        return 0;
-    const int old = d->state.bkMode;
-    d->state.bkMode = mode;
-    return old;
-}
-
-int SetMapMode(HDC dc, int mode)
-{
-    auto d = Dc(dc);
-    if (!d || mode < 1 || mode > 8)
-        return 0;
-    const int old = d->state.mapMode;
-    d->state.mapMode = mode;
-    return old;
-}
-
+COLORREF SetTextColor(HDC dc, COLORREF c) { return Swap(dc, &DcState::textColor, c, true, CLR_INVALID); }
+COLORREF GetTextColor(HDC dc) { return Read(dc, &DcState::textColor, CLR_INVALID); }
+COLORREF SetBkColor(HDC dc, COLORREF c) { return Swap(dc, &DcState::bkColor, c, true, CLR_INVALID); }
+COLORREF GetBkColor(HDC dc) { return Read(dc, &DcState::bkColor, CLR_INVALID); }
+int SetBkMode(HDC dc, int mode) { return Swap(dc, &DcState::bkMode, mode, mode == TRANSPARENT || mode == OPAQUE, 0); }
+int GetBkMode(HDC dc) { return Read(dc, &DcState::bkMode, 0); }
+int SetMapMode(HDC dc, int mode) { return Swap(dc, &DcState::mapMode, mode, mode >= 1 && mode <= 8, 0); }
+int GetMapMode(HDC dc) { return Read(dc, &DcState::mapMode, 0); }
+UINT SetTextAlign(HDC dc, UINT align) { return Swap(dc, &DcState::textAlign, align, true, 0xFFFFFFFFu); }
+UINT GetTextAlign(HDC dc) { return Read(dc, &DcState::textAlign, 0xFFFFFFFFu); }
 int SetStretchBltMode(HDC dc, int mode)
 {
-    auto d = Dc(dc);
-    if (!d || mode < BLACKONWHITE || mode > HALFTONE)
-        return 0;
-    const int old = d->state.stretchMode;
-    d->state.stretchMode = mode;
-    return old;
+    return Swap(dc, &DcState::stretchMode, mode, mode >= BLACKONWHITE && mode <= HALFTONE, 0);
 }
+int GetStretchBltMode(HDC dc) { return Read(dc, &DcState::stretchMode, 0); }
 
-BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old)
-{
-    auto d = Dc(dc);
-    if (!d)
-        return FALSE;
-    if (old)
-        *old = d->state.viewportOrg;
-    d->state.viewportOrg = POINT{x, y};
-    return TRUE;
-}
-
-BOOL GetViewportOrgEx(HDC dc, LPPOINT org)
-{
-    auto d = Dc(dc);
-    if (!d || !org)
-        return FALSE;
-    *org = d->state.viewportOrg;
-    return TRUE;
-}
+BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old) { return SwapPoint(dc, &DcState::viewportOrg, POINT{x, y}, old); }
+BOOL GetViewportOrgEx(HDC dc, LPPOINT org) { return ReadPoint(dc, &DcState::viewportOrg, org); }
+BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT old) { return SwapPoint(dc, &DcState::windowOrg, POINT{x, y}, old); }
+BOOL GetWindowOrgEx(HDC dc, LPPOINT org) { return ReadPoint(dc, &DcState::windowOrg, org); }
+BOOL MoveToEx(HDC dc, int x, int y, LPPOINT old) { return SwapPoint(dc, &DcState::position, POINT{x, y}, old); }
+BOOL GetCurrentPositionEx(HDC dc, LPPOINT pt) { return ReadPoint(dc, &DcState::position, pt); }
 
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT old)
 {
-    auto d = Dc(dc);
-    if (!d)
+    POINT o{};
+    if (!GetViewportOrgEx(dc, &o))
         return FALSE;
     if (old)
-        *old = d->state.viewportOrg;
-    d->state.viewportOrg.x += dx;
-    d->state.viewportOrg.y += dy;
-    return TRUE;
-}
-
-BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT old)
-{
-    auto d = Dc(dc);
-    if (!d)
-        return FALSE;
-    if (old)
-        *old = d->state.windowOrg;
-    d->state.windowOrg = POINT{x, y};
-    return TRUE;
-}
-
-BOOL GetWindowOrgEx(HDC dc, LPPOINT org)
-{
-    auto d = Dc(dc);
-    if (!d || !org)
-        return FALSE;
-    *org = d->state.windowOrg;
-    return TRUE;
+        *old = o;
+    return SetViewportOrgEx(dc, o.x + dx, o.y + dy, nullptr);
 }
 
 BOOL LPtoDP(HDC dc, LPPOINT pts, int count)

@@ -182,6 +182,9 @@ public:
 // A DC over pixels it does not own (gdi_qt.cpp); no system clip = the whole surface.
 HDC NewImageDc(std::unique_ptr<ExternalSurface> surface, std::optional<Region> systemClip);
 
+// The DC of a handle; null (error ERROR_INVALID_HANDLE) when it is none.
+std::shared_ptr<DcObject> FindDc(HDC dc);
+
 // ---- handle table ----------------------------------------------------------
 HGDIOBJ AddObject(std::shared_ptr<GdiObject> object);
 std::shared_ptr<GdiObject> FindObject(HGDIOBJ handle);

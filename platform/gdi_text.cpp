@@ -37,14 +37,6 @@ Font FontOf(const DcObject& d)
     return f;
 }
 
-std::shared_ptr<DcObject> Dc(HDC dc)
-{
-    auto d = Find<DcObject>(dc);
-    if (!d)
-        SetLastError(ERROR_INVALID_HANDLE);
-    return d;
-}
-
 const unsigned char* Bytes(LPCSTR s) { return reinterpret_cast<const unsigned char*>(s); }
 
 RECT Offset(const RECT& rc, POINT o) { return RECT{rc.left + o.x, rc.top + o.y, rc.right + o.x, rc.bottom + o.y}; }
@@ -53,7 +45,7 @@ RECT Offset(const RECT& rc, POINT o) { return RECT{rc.left + o.x, rc.top + o.y, 
 
 BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rc, LPCSTR text, UINT count, const int* dx)
 {
-    auto d = Dc(dc);
+    auto d = FindDc(dc);
     if (!d || (count > 0 && !text))
         return FALSE;
     const Surface s = d->GetSurface();
@@ -125,7 +117,7 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count)
 
 BOOL GetTextExtentPoint32(HDC dc, LPCSTR text, int count, LPSIZE size)
 {
-    auto d = Dc(dc);
+    auto d = FindDc(dc);
     if (!d || !size || count < 0 || (count > 0 && !text))
         return FALSE;
     const Font f = FontOf(*d);
@@ -138,7 +130,7 @@ BOOL GetTextExtentPoint(HDC dc, LPCSTR text, int count, LPSIZE size) { return Ge
 
 BOOL GetTextMetrics(HDC dc, LPTEXTMETRIC tm)
 {
-    auto d = Dc(dc);
+    auto d = FindDc(dc);
     if (!d || !tm)
         return FALSE;
     const Font f = FontOf(*d);
@@ -170,7 +162,7 @@ BOOL GetTextMetrics(HDC dc, LPTEXTMETRIC tm)
 
 BOOL GetCharWidth32(HDC dc, UINT first, UINT last, int* widths)
 {
-    auto d = Dc(dc);
+    auto d = FindDc(dc);
     if (!d || !widths || last < first || last > 0xFF)
         return FALSE;
     const Font f = FontOf(*d);
@@ -183,7 +175,7 @@ BOOL GetCharWidth32(HDC dc, UINT first, UINT last, int* widths)
 
 int GetTextFace(HDC dc, int size, LPSTR face)
 {
-    auto d = Dc(dc);
+    auto d = FindDc(dc);
     if (!d)
         return 0;
     const Font f = FontOf(*d);
@@ -243,7 +235,7 @@ std::vector<std::string> SplitLines(const std::string& s, bool single)
 
 int DrawText(HDC dc, LPCSTR text, int count, LPRECT rc, UINT format)
 {
-    auto d = Dc(dc);
+    auto d = FindDc(dc);
     if (!d || !rc || !text)
         return 0;
     std::string s(text, count < 0 ? std::strlen(text) : static_cast<std::size_t>(count));

@@ -99,4 +99,25 @@ inline HBITMAP MonoBitmap(const std::vector<std::string>& rows)
     return CreateBitmap(w, h, 1, 1, bits.data());
 }
 
+// A memory DC with a monochrome bitmap of rows of '0' and '1' selected.
+class MonoDC {
+public:
+    explicit MonoDC(const std::vector<std::string>& rows)
+        : dc(CreateCompatibleDC(nullptr)), bmp(MonoBitmap(rows)), old(SelectObject(dc, bmp))
+    {
+    }
+    ~MonoDC()
+    {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bmp);
+    }
+    MonoDC(const MonoDC&) = delete;
+    MonoDC& operator=(const MonoDC&) = delete;
+
+    HDC dc;
+    HBITMAP bmp;
+    HGDIOBJ old;
+};
+
 }  // namespace gditest

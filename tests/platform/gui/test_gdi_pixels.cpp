@@ -31,18 +31,13 @@ struct MonoCase {
 
 void MonoToColour(HDC dst)
 {
-    HBITMAP mono = MonoBitmap({"0101"});
-    HDC src = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(src, mono);
+    MonoDC src({"0101"});
     // Only the destination's colours count; the source's are decoys.
-    SetTextColor(src, Colour('G'));
-    SetBkColor(src, Colour('Y'));
+    SetTextColor(src.dc, Colour('G'));
+    SetBkColor(src.dc, Colour('Y'));
     SetTextColor(dst, Colour('R'));
     SetBkColor(dst, Colour('B'));
-    BitBlt(dst, 0, 0, 4, 1, src, 0, 0, SRCCOPY);
-    SelectObject(src, old);
-    DeleteDC(src);
-    DeleteObject(mono);
+    BitBlt(dst, 0, 0, 4, 1, src.dc, 0, 0, SRCCOPY);
 }
 
 void MaskedCopy(HDC dst)
@@ -109,14 +104,9 @@ void FillSolidRectKeepsBackground(HDC dst)
     CDC::FromHandle(dst)->FillSolidRect(0, 0, 2, 1, Colour('R'));
     EXPECT_EQ(Colour('R'), GetBkColor(dst));
     // A monochrome blit after it paints its 1 bits in that background colour.
-    HBITMAP mono = MonoBitmap({"10"});
-    HDC src = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(src, mono);
+    MonoDC src({"10"});
     SetTextColor(dst, Colour('G'));
-    BitBlt(dst, 2, 0, 2, 1, src, 0, 0, SRCCOPY);
-    SelectObject(src, old);
-    DeleteDC(src);
-    DeleteObject(mono);
+    BitBlt(dst, 2, 0, 2, 1, src.dc, 0, 0, SRCCOPY);
 }
 
 void FrameInside(HDC dst)
@@ -244,14 +234,9 @@ void ColourToMono(HDC dst)
 
 void MonoToMonoMasked(HDC dst)
 {
-    HBITMAP strip = MonoBitmap({"0011"});
-    HDC src = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(src, strip);
+    MonoDC strip({"0011"});
     HBITMAP mask = MonoBitmap({"0101"});
-    MaskBlt(dst, 0, 0, 4, 1, src, 0, 0, mask, 0, 0, 0xCCAC0000);
-    SelectObject(src, old);
-    DeleteDC(src);
-    DeleteObject(strip);
+    MaskBlt(dst, 0, 0, 4, 1, strip.dc, 0, 0, mask, 0, 0, 0xCCAC0000);
     DeleteObject(mask);
 }
 
@@ -272,14 +257,9 @@ class GdiMonoPixels : public testing::TestWithParam<MonoCase> {};
 TEST_P(GdiMonoPixels, DrawsExactly)
 {
     const MonoCase& c = GetParam();
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP white = MonoBitmap({std::string(static_cast<std::size_t>(c.width), '1')});
-    HGDIOBJ old = SelectObject(dc, white);
-    c.draw(dc);
-    EXPECT_EQ(std::vector<std::string>{c.expect}, Grid(dc, c.width, 1));
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(white);
+    MonoDC white({std::string(static_cast<std::size_t>(c.width), '1')});
+    c.draw(white.dc);
+    EXPECT_EQ(std::vector<std::string>{c.expect}, Grid(white.dc, c.width, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GdiMonoPixels, testing::ValuesIn(kMonoCases), [](const auto& info) {

@@ -19,6 +19,29 @@ using namespace gditest;
 
 namespace {
 
+// A memory DC with its bitmap, made during static initialisation as the
+// toolkit's null port is, and still drawable once the GUI runs.
+struct StaticPort {
+    StaticPort()
+    {
+        dc = CreateCompatibleDC(nullptr);
+        bmp = CreateCompatibleBitmap(nullptr, 2, 1);
+        SelectObject(dc, bmp);
+        SetPixel(dc, 0, 0, RGB(0, 0, 255));
+    }
+    HDC dc;
+    HBITMAP bmp;
+} g_staticPort;
+
+TEST(GdiObjects, MadeDuringStaticInitialisationStillDraw)
+{
+    EXPECT_EQ(Colour('B'), GetPixel(g_staticPort.dc, 0, 0));
+    EXPECT_EQ(Colour('K'), GetPixel(g_staticPort.dc, 1, 0));
+    PaintedDC target({"WW"});
+    EXPECT_TRUE(BitBlt(target.dc, 0, 0, 2, 1, g_staticPort.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ((std::vector<std::string>{"BK"}), Grid(target.dc, 2, 1));
+}
+
 TEST(GuiStart, OneScreenPinnedAt1920x1080And96Dpi)
 {
     ASSERT_TRUE(PlatformGuiRunning());

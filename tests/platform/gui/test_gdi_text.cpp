@@ -3,6 +3,7 @@
 #include "gdi_test_util.h"
 
 #include "platform/gdi_qt.h"
+#include "platform/gui.h"
 #include "platform/wingdi.h"
 
 #include <QFontInfo>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -251,6 +253,48 @@ TEST(DrawText, MeasuresAndAlignsLines)
     dc.DrawText("&Save", -1, &one, DT_CALCRECT | DT_SINGLELINE);
     EXPECT_EQ(dc.GetTextExtent("Save").cx, one.right);
     dc.SelectObject(old);
+}
+
+}  // namespace
+
+namespace {
+
+// A sheet of the window fonts for the eye (build/.../screenshots/platform):
+// each line's ink starts inside its cell and ends where its extent does.
+TEST(Fonts, SampleSheetInkStaysInTheCells)
+{
+    PaintedDC sheet(std::vector<std::string>(110, std::string(420, 'W')));
+    CDC* dc = CDC::FromHandle(sheet.dc);
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(Colour('K'));
+    int y = 2;
+    for (const WindowFont& w : kWindowFonts) {
+        CFont font;
+        font.CreatePointFont(static_cast<int>(w.points * 10), w.face);
+        CFont* old = dc->SelectObject(&font);
+        const char* text = "Kick In 01  Project: Live at the Hall  00:12:34.56";
+        dc->TextOut(4, y, text);
+        TEXTMETRIC tm{};
+        dc->GetTextMetrics(&tm);
+        const CSize ext = dc->GetTextExtent(text);
+        int inkTop = -1, inkBottom = -1, inkRight = -1;
+        for (int yy = y - 2; yy < y + tm.tmHeight + 2; ++yy)
+            for (int xx = 0; xx < 420; ++xx)
+                if (dc->GetPixel(xx, yy) != Colour('W')) {
+                    if (inkTop < 0)
+                        inkTop = yy;
+                    inkBottom = yy;
+                    inkRight = std::max(inkRight, xx);
+                }
+        EXPECT_GE(inkTop, y) << w.face << " " << w.points;
+        // A hinted descender may reach one row past the face's own descent.
+        EXPECT_LE(inkBottom, y + tm.tmHeight) << w.face << " " << w.points;
+        EXPECT_LE(inkRight, 4 + ext.cx) << w.face << " " << w.points;
+        EXPECT_GT(inkRight, 4 + ext.cx - 6) << w.face << " " << w.points;
+        dc->SelectObject(old);
+        y += tm.tmHeight + 6;
+    }
+    EXPECT_TRUE(PlatformSaveDCPng(sheet.dc, PlatformScreenshotPath("platform", "window-fonts.png").c_str()));
 }
 
 }  // namespace

@@ -240,6 +240,8 @@ void LDictionary::Read(LDataStream& stream)
                 child->m_depth = m_depth + 1;
                 child->Read(stream);
                 child.release()->AttachTo(this);
+            } else {
+                SkipDictionary(stream);   // nothing to read it into
             }
             pendingKey.Assign("");
             break;

@@ -19,6 +19,8 @@ void LObjLinkerAnchor::AddTail(LObjLinkerNode* node)
 
 void LObjLinkerAnchor::AddHead(LObjLinkerNode* node)
 {
+    if (node->m_list)
+        node->m_list->Remove(node->m_self);
     node->m_next = m_head;
     if (!m_head)
         m_tail = node;

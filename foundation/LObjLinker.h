@@ -48,7 +48,7 @@ public:
 
     // Links at the end; a node already in a list (this one too) moves here.
     void AddTail(LObjLinkerNode* node);
-    // Links a node that is in no list at the front.
+    // Links at the front; a node already in a list (this one too) moves here.
     void AddHead(LObjLinkerNode* node);
     // Unlinks the node when it is in this list; safe during a walk.
     void Remove(LObjLinkerNode* node);

@@ -423,6 +423,25 @@ public:
     }
 };
 
+// A subclass that keeps no nested dictionaries: their lines are skipped,
+// never read as the parent's, and their "</dict>" does not end the parent.
+class NoNested : public LDictionary {
+public:
+    using LDictionary::LDictionary;
+    LDictionary* NewDictionary(LPCSTR) override { return nullptr; }
+};
+
+TEST(Dictionary, ANestedDictionaryThatIsNotMadeIsSkipped)
+{
+    NoNested dict;
+    ReadText("<dict>\n<key>A</key>\n<integer>1</integer>\n"
+             "<key>Inner</key>\n<dict>\n<key>B</key>\n<integer>2</integer>\n"
+             "<key>Deeper</key>\n<dict>\n<key>C</key>\n<integer>3</integer>\n</dict>\n"
+             "</dict>\n<key>D</key>\n<integer>4</integer>\n</dict>\n",
+             dict);
+    EXPECT_EQ(Dump(&dict), "{A#1;D#4}");
+}
+
 TEST(Dictionary, SubclassFactoriesAreUsedAtEveryLevel)
 {
     OnlyIntegers dict;

@@ -17,7 +17,8 @@ struct Item : LObjLinker<Item> {
 std::string Names(const LObjLinkerAnchor& list)
 {
     std::string s;
-    for (LObjLinkerNode* p = list.GetHead(); p; p = p->GetNext())
+    // Bounded: a list with a cycle reads as a long name instead of hanging.
+    for (LObjLinkerNode* p = list.GetHead(); p && s.size() < 64; p = p->GetNext())
         s += LObjLinker<Item>::FromNode(p)->name;
     return s;
 }
@@ -118,6 +119,34 @@ TEST(ObjLinker, AddHead)
     list.AddTail(&c);
     EXPECT_EQ(Names(list), "BAC");
     EXPECT_EQ(TailName(list), 'C');
+
+    // A node that is already linked moves to the front (no cycle), from
+    // this list or another, and the tail stays right.
+    struct Case {
+        const char* what;
+        char moved;
+        const char* names;
+        char tail;
+    };
+    const Case cases[] = {
+        {"the tail", 'C', "CBA", 'A'},
+        {"the head itself", 'C', "CBA", 'A'},
+        {"a middle node", 'B', "BCA", 'A'},
+    };
+    Item* items[] = {&a, &b, &c};
+    for (const Case& k : cases) {
+        Item* node = items[k.moved - 'A'];
+        list.AddHead(node);
+        EXPECT_EQ(Names(list), k.names) << k.what;
+        EXPECT_EQ(TailName(list), k.tail) << k.what;
+        EXPECT_EQ(list.GetCount(), 3) << k.what;
+    }
+    LObjLinkerAnchor other;
+    other.AddHead(&a);
+    EXPECT_EQ(Names(list), "BC");
+    EXPECT_EQ(TailName(list), 'C');
+    EXPECT_EQ(Names(other), "A");
+    EXPECT_EQ(a.GetList(), &other);
 }
 
 TEST(ObjLinker, WalkToleratesChangesDuringVisits)

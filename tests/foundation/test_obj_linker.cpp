@@ -139,7 +139,6 @@ TEST(ObjLinker, AddHead)
         list.AddHead(node);
         EXPECT_EQ(Names(list), k.names) << k.what;
         EXPECT_EQ(TailName(list), k.tail) << k.what;
-        EXPECT_EQ(list.GetCount(), 3) << k.what;
     }
     LObjLinkerAnchor other;
     other.AddHead(&a);

@@ -68,7 +68,7 @@ CVariDataSysExPrjCtrl::CVariDataSysExPrjCtrl(int code, int deviceId)
 
 void CVariDataSysExPrjCtrl::AppendOption(int option)
 {
-    const BYTE ops[4] = {0, 0, static_cast<BYTE>(option), 0};
+    const BYTE ops[4] = {0, 0, static_cast<BYTE>(option & 0x7F), 0};
     AppendBytes(ops, 4);
 }
 
@@ -236,7 +236,7 @@ CVariDataSysExPrjCtrl MakePrjCtrlDeletePrj(int index, int deviceId)
 CVariDataSysExPrjCtrl MakePrjCtrlCreatePrj(int sampleFreqCode, int options, LPCSTR name, int deviceId)
 {
     CVariDataSysExPrjCtrl msg(PRJCTRL_CREATE_PRJ, deviceId);
-    const BYTE ops[6] = {static_cast<BYTE>(sampleFreqCode), static_cast<BYTE>((options >> 1) & 1),
+    const BYTE ops[6] = {static_cast<BYTE>(sampleFreqCode & 0x7F), static_cast<BYTE>((options >> 1) & 1),
                          static_cast<BYTE>(options & 1), 0, 0, 0};
     msg.AppendBytes(ops, 6);
     AppendSysExName(msg, name);

@@ -150,6 +150,28 @@ TEST(MsgBuilders, NamesAreMaskedToSevenBitsAndPadded)
     EXPECT_EQ(HexOf(m), "61 62 20 20 20 20 20 20");
 }
 
+// Option and sampling-frequency bytes from the caller are masked like every
+// other field: 0x80 and above never put a status byte into the message.
+TEST(MsgBuilders, OptionAndSampleRateBytesAreMaskedToSevenBits)
+{
+    const int dev = 0x10;
+    struct Case {
+        std::string built;
+        std::string body;  // without the checksum
+    } cases[] = {
+        {HexOf(MakePrjCtrlLoadPrj(5, 0x80, dev)), "41 10 00 00 57 11 09 00 02 00 00 00 00 00 00 05"},
+        {HexOf(MakePrjCtrlLoadSong(5, 0x83, dev)), "41 10 00 00 57 11 09 00 0D 00 00 00 03 00 00 05"},
+        {HexOf(MakePrjCtrlRenamePrj(1, "A", 0xFF, dev)),
+         "41 10 00 00 57 11 09 00 09 00 00 00 7F 00 00 01 41 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20"},
+        {HexOf(MakePrjCtrlRenameSong(1, "A", 0x81, dev)),
+         "41 10 00 00 57 11 09 00 0F 00 00 00 01 00 00 01 41 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20"},
+        {HexOf(MakePrjCtrlCreatePrj(0x81, 0, "A", dev)),
+         "41 10 00 00 57 11 09 00 08 00 01 00 00 00 00 00 41 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.built, WithSum(c.body)) << c.body;
+}
+
 TEST(MsgBuilders, DeviceIdOfTheOnlineUnitWhenNoneIsGiven)
 {
     EXPECT_EQ(HexOf(CVariDataSysExOstrel()), "41 7F 00 00 57");

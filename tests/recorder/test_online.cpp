@@ -238,6 +238,26 @@ TEST_F(OnlineTest, NamesAreSentWholeAsOneDataSet)
     EXPECT_EQ(ModelText(MakeTrkID(TRK_NAME, 4), 6), "Bass  ");
 }
 
+// A name byte with the high bit set goes out as its low 7 bits: the unit
+// gets one whole data set (an F7 in the name would end it early) and echoes
+// the masked name into the model.
+TEST_F(OnlineTest, HighBytesOfANameReachTheUnitAsDataBytes)
+{
+    GoOnline();
+    unit->unit.ClearReceived();
+    const BYTE name[16] = {'M', 0xE9, 'x', 0xF7, 0xF0, 0xC1, 0xFF, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    Tx().WriteBytes(PRMID_PRJ_NAME, 1, name, 16);
+    SyncRx();
+    const std::vector<SimMessage> sets = unit->unit.ReceivedOf(SimMsgKind::ParameterSet);
+    ASSERT_EQ(sets.size(), 1u);
+    SimBytes expected{0xF0, 0x41, 0x7F, 0x00, 0x00, 0x57, 0x12, 0x01, 0x00, 0x00, 0x00,
+                      'M', 0x69, 'x', 0x77, 0x70, 0x41, 0x7F, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    expected.push_back(SimChecksum(expected.data() + 7, expected.data() + expected.size()));
+    expected.push_back(0xF7);
+    EXPECT_EQ(SimHexString(sets[0].bytes), SimHexString(expected));
+    EXPECT_EQ(ModelText(PRMID_PRJ_NAME, 16), "MixwpA\x7F         ");   // the echo
+}
+
 TEST_F(OnlineTest, LockSwitchRefusesWhatChangesTheUnitButNotTheConnection)
 {
     *GetHelmLockManager().GetLockFlag() = 1;

@@ -64,12 +64,13 @@ public:
     // The entry takes the position at once, whatever the write did.
     void SetPosition(DWORD position, LONG index);
 
-    // The marker list changed (any thread).
-    void SetDirty() { m_dirty.store(1, std::memory_order_relaxed); }
-    bool IsDirty() const { return m_dirty.load(std::memory_order_relaxed) != 0; }
+    // The marker list changed (any thread). Release: the rebuild that takes
+    // the mark sees the values written before it.
+    void SetDirty() { m_dirty.store(1, std::memory_order_release); }
+    bool IsDirty() const { return m_dirty.load(std::memory_order_acquire) != 0; }
     // Reads and clears: the rebuild clears before it reads the model, so a change during the rebuild
     // leads to one more.
-    bool TakeDirty() { return m_dirty.exchange(0, std::memory_order_relaxed) != 0; }
+    bool TakeDirty() { return m_dirty.exchange(0, std::memory_order_acquire) != 0; }
 
     // Every 300 ms: when dirty, rebuild and tell the listeners.
     void OnPeriodical() override;

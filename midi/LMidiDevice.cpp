@@ -1,11 +1,43 @@
 #include "midi/LMidiDevice.h"
 
 #include <cstring>
+#include <vector>
+
+#include "foundation/LCheck.h"
 
 std::recursive_mutex& GetMidiDeviceLock()
 {
     static std::recursive_mutex lock;
     return lock;
+}
+
+namespace {
+
+thread_local int t_deviceLockDepth = 0;
+
+}  // namespace
+
+LMidiDeviceLock::LMidiDeviceLock(std::recursive_mutex& m) : m_(m)
+{
+    m_.lock();
+    ++t_deviceLockDepth;
+}
+
+LMidiDeviceLock::~LMidiDeviceLock()
+{
+    --t_deviceLockDepth;
+    m_.unlock();
+}
+
+bool LMidiDeviceLock::HeldHere()
+{
+    return t_deviceLockDepth > 0;
+}
+
+void CheckMidiCloseOutsideDeviceLock()
+{
+    if (LMidiDeviceLock::HeldHere())
+        LProgrammingError("an open MIDI port is closed under the device lock");
 }
 
 // ---------------------------------------------------------------- devices
@@ -17,11 +49,22 @@ LMidiDevice::LMidiDevice()
 
 LMidiDevice::~LMidiDevice()
 {
-    LMidiDeviceLock lock(GetMidiDeviceLock());
-    m_closing = true;
-    while (LMidiPort* port = LObjLinker<LMidiPort>::FromNode(m_ports.GetHead())) {
+    {
+        LMidiDeviceLock lock(GetMidiDeviceLock());
+        m_closing = true;
+    }
+    // Each port closes outside the lock (its Close waits for the driver).
+    for (;;) {
+        LMidiPort* port;
+        {
+            LMidiDeviceLock lock(GetMidiDeviceLock());
+            port = LObjLinker<LMidiPort>::FromNode(m_ports.GetHead());
+        }
+        if (!port)
+            break;
         port->Close();
         // A port whose Close does not detach (it should) must not loop us.
+        LMidiDeviceLock lock(GetMidiDeviceLock());
         m_ports.Remove(static_cast<LObjLinker<LMidiPort>*>(port));
     }
 }
@@ -70,11 +113,17 @@ LMidiDevices::LMidiDevices()
 
 LMidiDevices::~LMidiDevices()
 {
-    LMidiDeviceLock lock(GetMidiDeviceLock());
-    while (LMidiDevice* dev = LObjLinker<LMidiDevice>::FromNode(m_devices.GetHead())) {
-        m_devices.Remove(dev);
-        delete dev;
+    std::vector<LMidiDevice*> devices;
+    {
+        LMidiDeviceLock lock(GetMidiDeviceLock());
+        while (LMidiDevice* dev = LObjLinker<LMidiDevice>::FromNode(m_devices.GetHead())) {
+            m_devices.Remove(dev);
+            devices.push_back(dev);
+        }
     }
+    // Deleted outside the lock: a device closes the ports still open on it.
+    for (LMidiDevice* dev : devices)
+        delete dev;
 }
 
 void LMidiDevices::Refresh()

@@ -115,8 +115,29 @@ LMidiDevice* FindMidiOutDeviceFor(const LMidiDevice* input);
 // opened and closed on several threads). Recursive: closing a port may delete
 // its device, and deleting a device closes its ports. Hold it to read the
 // lists or a port's device from a thread other than the one that refreshes.
+//
+// Closing a port waits for the driver and for a message being decoded, and
+// handlers and virtual devices may take this lock: ports close outside it
+// (they take it only to detach), and closing an open port while the calling
+// thread holds it is a programming error (LProgrammingError).
 std::recursive_mutex& GetMidiDeviceLock();
-using LMidiDeviceLock = std::lock_guard<std::recursive_mutex>;
+
+class LMidiDeviceLock {
+public:
+    explicit LMidiDeviceLock(std::recursive_mutex& m);
+    ~LMidiDeviceLock();
+    LMidiDeviceLock(const LMidiDeviceLock&) = delete;
+    LMidiDeviceLock& operator=(const LMidiDeviceLock&) = delete;
+
+    // True while the calling thread holds the device lock.
+    static bool HeldHere();
+
+private:
+    std::recursive_mutex& m_;
+};
+
+// Before a port's Close waits: reports a caller that holds the device lock.
+void CheckMidiCloseOutsideDeviceLock();
 
 // A port opened on a device; keeps the device alive while it is open.
 class LMidiPort : public LObjLinker<LMidiPort> {

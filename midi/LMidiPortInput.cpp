@@ -17,8 +17,10 @@ struct ParserRegistry {
 
 ParserRegistry& Registry()
 {
-    static ParserRegistry registry;
-    return registry;
+    // Never destroyed: the MIDI-in thread may look a message up after the
+    // static destructors have begun.
+    static ParserRegistry* registry = new ParserRegistry;
+    return *registry;
 }
 
 std::atomic<std::uint64_t> g_nextSession{0};
@@ -283,7 +285,7 @@ void LMidiParserReal::EndParse()
     m_parsing.store(false, std::memory_order_release);
 }
 
-void CALLBACK LMidiParserReal::MidiInCallback(HMIDIIN hIn, UINT msg, DWORD_PTR instance, DWORD_PTR p1, DWORD_PTR)
+void CALLBACK LMidiParserReal::MidiInCallback(HMIDIIN, UINT msg, DWORD_PTR instance, DWORD_PTR p1, DWORD_PTR)
 {
     auto* parser = reinterpret_cast<LMidiParserReal*>(instance);
     if (!parser || !parser->m_open.load(std::memory_order_acquire))
@@ -296,28 +298,30 @@ void CALLBACK LMidiParserReal::MidiInCallback(HMIDIIN hIn, UINT msg, DWORD_PTR i
         break;
     case MIM_LONGDATA: {
         auto* header = reinterpret_cast<MIDIHDR*>(p1);
-        if (header && !parser->TakeLongData(hIn, header))
+        if (header && !parser->TakeLongData(header))
             ::PostThreadMessage(thread, MM_MIM_LONGDATA, session, static_cast<LPARAM>(p1));
         break;
     }
+    case MIM_LONGERROR:
+        // Without a header: a message found no free buffer and was dropped whole.
+        if (p1 == 0) {
+            parser->m_dropped.fetch_add(1, std::memory_order_relaxed);
+            parser->OnOverrun();
+        }
+        break;
     default:
         break;
     }
 }
 
-bool LMidiParserReal::TakeLongData(HMIDIIN hIn, MIDIHDR* header)
+bool LMidiParserReal::TakeLongData(MIDIHDR* header)
 {
     auto* buf = reinterpret_cast<LMidiInExBuffer*>(header->dwUser);
+    // The buffer stays out of the driver's queue until the MIDI-in thread
+    // has copied it out, so it is never refilled under the reader.
     const bool was = buf->busy.exchange(true, std::memory_order_acq_rel);
     DWORD n = std::atomic_ref<DWORD>(header->dwBytesRecorded).load(std::memory_order_relaxed);
     buf->recorded.store(n < m_bufferSize ? n : m_bufferSize, std::memory_order_relaxed);
-    if (m_open.load(std::memory_order_acquire)) {
-        // Straight back to the driver: the bytes stay until it fills it again.
-        std::atomic_ref<DWORD>(header->dwBytesRecorded).store(0, std::memory_order_relaxed);
-        std::atomic_ref<DWORD>(header->dwFlags).store(0, std::memory_order_relaxed);
-        if (midiInPrepareHeader(hIn, header, sizeof *header) == MMSYSERR_NOERROR)
-            midiInAddBuffer(hIn, header, sizeof *header);
-    }
     if (was) {
         OnOverrun();
         return true;
@@ -331,10 +335,18 @@ void LMidiParserReal::ParseSysEx(MIDIHDR* header)
     DWORD n = buf->recorded.load(std::memory_order_relaxed);
     if (n > LMidiInExBuffer::Size)
         n = LMidiInExBuffer::Size;
-    // The driver may already be refilling the buffer: copy it out atomically.
     BYTE bytes[LMidiInExBuffer::Size];
     for (DWORD i = 0; i < n; ++i)
         bytes[i] = static_cast<BYTE>(std::atomic_ref<char>(buf->data[i]).load(std::memory_order_relaxed));
+
+    // Copied out: back to the driver before the handler runs.
+    buf->busy.store(false, std::memory_order_release);
+    if (m_open.load(std::memory_order_acquire)) {
+        std::atomic_ref<DWORD>(header->dwBytesRecorded).store(0, std::memory_order_relaxed);
+        std::atomic_ref<DWORD>(header->dwFlags).store(0, std::memory_order_relaxed);
+        if (midiInPrepareHeader(m_hIn, header, sizeof *header) == MMSYSERR_NOERROR)
+            midiInAddBuffer(m_hIn, header, sizeof *header);
+    }
 
     if (n > 0 && bytes[0] == 0xF0) {
         if (n > 1 && bytes[n - 1] == 0xF7)
@@ -346,7 +358,6 @@ void LMidiParserReal::ParseSysEx(MIDIHDR* header)
         LMidiPacketSysEx packet(table);
         GetHandler(SysExHandler).OnSysEx(packet);
     }
-    buf->busy.store(false, std::memory_order_release);
 }
 
 // ---------------------------------------------------------------- port
@@ -360,12 +371,17 @@ LMidiPortInput::~LMidiPortInput()
 
 bool LMidiPortInput::Open(LMidiDevice* device)
 {
-    LMidiDeviceLock lock(GetMidiDeviceLock());
     Close();
     if (!device)
         return false;
-    LMidiPort::Open(device);
-    if (LMidiParserReal::Open(device->GetIndex())) {
+    bool opened;
+    {
+        // The index must not change under a refresh until the system port is open.
+        LMidiDeviceLock lock(GetMidiDeviceLock());
+        LMidiPort::Open(device);
+        opened = LMidiParserReal::Open(device->GetIndex());
+    }
+    if (opened) {
         OnOpened();
         return true;
     }
@@ -375,12 +391,18 @@ bool LMidiPortInput::Open(LMidiDevice* device)
 
 void LMidiPortInput::Close()
 {
-    LMidiDeviceLock lock(GetMidiDeviceLock());
+    // The waits for the driver and for a decode in progress happen outside
+    // the device lock, which handlers may take.
+    if (GetInputHandle())
+        CheckMidiCloseOutsideDeviceLock();
     for (int i = 0; i < HandlerCount; ++i)
         GetHandler(i).ResetChannel(i);
     ResetAllHandlers();
     LMidiParserReal::Close();
-    LMidiPort::Close();
+    {
+        LMidiDeviceLock lock(GetMidiDeviceLock());
+        LMidiPort::Close();
+    }
     OnClosed();
 }
 

@@ -93,8 +93,11 @@ public:
     // handler. Messages still queued for it are dropped by the MIDI-in thread.
     void Close();
 
-    // A buffer came back while its previous contents were still unparsed.
+    // A message was lost: it found no free buffer (every buffer still waits
+    // for the MIDI-in thread) and was dropped whole. Runs on a driver thread.
     virtual void OnOverrun() {}
+    // How many messages were dropped that way since construction.
+    unsigned GetDroppedCount() const { return m_dropped.load(std::memory_order_relaxed); }
     virtual MMRESULT OpenDevice(LONG index);
 
     bool IsOpen() const { return m_open.load(std::memory_order_acquire); }
@@ -108,10 +111,11 @@ public:
 protected:
     friend class LThreadMidiIn;
 
-    // In the callback: takes a returned buffer and gives it straight back to
-    // the driver. True on an overrun (no second message is posted then).
-    bool TakeLongData(HMIDIIN hIn, MIDIHDR* header);
-    // On the MIDI-in thread: delivers the body of one buffer.
+    // In the callback: takes a returned buffer. True when it came back
+    // while still busy (no second message is posted then).
+    bool TakeLongData(MIDIHDR* header);
+    // On the MIDI-in thread: copies one buffer out, gives it back to the
+    // driver and delivers its body.
     void ParseSysEx(MIDIHDR* header);
     // On the MIDI-in thread: the open parser of a session, marked as parsing,
     // or null when that opening has closed since; EndParse clears the mark.
@@ -126,6 +130,7 @@ protected:
     // Tells messages of this opening from those of an earlier one; 0 when
     // closed. Posted with every message instead of the parser's address.
     std::atomic<std::uint64_t> m_session{0};
+    std::atomic<unsigned> m_dropped{0};
     LMidiInExBuffer** m_buffers = nullptr;
     int m_count = 0;
     DWORD m_bufferSize = LMidiInExBuffer::Size;

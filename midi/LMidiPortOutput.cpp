@@ -146,12 +146,16 @@ LMidiPortOutput::~LMidiPortOutput()
 
 bool LMidiPortOutput::Open(LMidiDevice* device)
 {
-    LMidiDeviceLock lock(GetMidiDeviceLock());
     Close();
     if (!device)
         return false;
-    LMidiPort::Open(device);
-    if (LMidiSenderToDevice::Open(device->GetIndex()) == MMSYSERR_NOERROR) {
+    bool opened;
+    {
+        LMidiDeviceLock lock(GetMidiDeviceLock());
+        LMidiPort::Open(device);
+        opened = LMidiSenderToDevice::Open(device->GetIndex()) == MMSYSERR_NOERROR;
+    }
+    if (opened) {
         OnOpened();
         return true;
     }
@@ -161,14 +165,20 @@ bool LMidiPortOutput::Open(LMidiDevice* device)
 
 void LMidiPortOutput::Close()
 {
-    LMidiDeviceLock lock(GetMidiDeviceLock());
+    // The reset waits for the message being sent (a virtual device may take
+    // the device lock in it): outside the lock.
+    if (m_hOut)
+        CheckMidiCloseOutsideDeviceLock();
     ResetAllChannels();
     if (m_hOut) {
         midiOutReset(m_hOut);   // every queued buffer completes before this returns
         midiOutClose(m_hOut);
         m_hOut = nullptr;
     }
-    LMidiPort::Close();
+    {
+        LMidiDeviceLock lock(GetMidiDeviceLock());
+        LMidiPort::Close();
+    }
     OnClosed();
 }
 

@@ -95,11 +95,13 @@ void MidiInAssembler::PutSysEx(BYTE b, Sink& sink) {
         fill_ = 0;
         if (cur_ == nullptr) {
             sysExLost_ = true;
+            if (b == 0xF0)
+                sink.SysExDropped();
             return;
         }
     }
-    // Relaxed atomic stores: the program may still be reading this buffer's
-    // previous contents when the driver has to refill it (overrun).
+    // Relaxed atomic stores: the buffer's bytes are read on another thread
+    // once it has been returned.
     std::atomic_ref<char>(cur_->lpData[fill_]).store(static_cast<char>(b), std::memory_order_relaxed);
     ++fill_;
     if (fill_ >= cur_->dwBufferLength) ReturnCurrent(sink);

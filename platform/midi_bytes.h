@@ -30,6 +30,8 @@ public:
         // A buffer is complete; dwBytesRecorded is already set.
         virtual void ReturnBuffer(MIDIHDR* hdr) = 0;
         virtual void ShortMessage(DWORD msg) = 0;
+        // A System Exclusive message found no buffer at its start and is dropped whole.
+        virtual void SysExDropped() {}
     };
 
     void Feed(const BYTE* data, size_t len, Sink& sink);

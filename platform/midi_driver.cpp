@@ -421,6 +421,9 @@ private:
 
     void ShortMessage(DWORD msg) override { Invoke(MIM_DATA, msg, Stamp()); }
 
+    // Reported as a long error without a header.
+    void SysExDropped() override { Invoke(MIM_LONGERROR, 0, Stamp()); }
+
     std::deque<std::vector<BYTE>> chunks_;
     std::deque<MIDIHDR*> queue_;
     std::thread::id token_;

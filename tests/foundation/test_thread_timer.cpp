@@ -189,26 +189,64 @@ TEST_F(LThreadWithTimerTest, TicksReachItsOwnThreadAndStopKillsTheTimer)
     EXPECT_EQ(t.ticks.size(), 3u);
 }
 
-// On the real clock with 1 ms ticks (checked by the sanitizers): objects
-// destroyed while their timer fires stop it before their own parts go, and
-// the timer thread sees a thread stop and start without a race.
-TEST(LTimerLifetime, DestroyedWhileTicking)
+// Waits, bounded, for a state another thread makes true.
+template <class Pred>
+bool WaitFor(Pred pred)
+{
+    for (int ms = 0; !pred(); ++ms) {
+        if (ms > 10000)
+            return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+// A worker whose tick count can be read while it runs.
+class CountingTickThread : public LThread {
+public:
+    ~CountingTickThread() override { Stop(); }
+    void OnTick(WPARAM wParam, LPARAM)
+    {
+        if (static_cast<UINT>(wParam) != expectedId.load())
+            wrongId.fetch_add(1);
+        count.fetch_add(1);
+    }
+    std::atomic<UINT> expectedId{0};
+    std::atomic<int> count{0};
+    std::atomic<int> wrongId{0};
+
+    DECLARE_THREAD_MESSAGE_MAP()
+};
+
+BEGIN_THREAD_MESSAGE_MAP(CountingTickThread, LThread)
+ON_THREAD_MESSAGE(WM_LTHREAD_TIMER, OnTick)
+END_THREAD_MESSAGE_MAP()
+
+// On the real clock with 1 ms ticks (the sanitizers check the races): ticks
+// reach the thread with the timer's id and come back when the thread starts
+// again under the ticking timer; objects destroyed while
+// their timer fires stop it before their own parts go.
+TEST(LTimerLifetime, TicksFollowTheThreadThroughRestartsAndDestruction)
 {
     for (int i = 0; i < 20; ++i) {
         auto* t = new TimedThread;
         ASSERT_TRUE(t->Start());
         t->StartTimer(1);
-        auto* thread = new TickThread;
+        auto* thread = new CountingTickThread;
         ASSERT_TRUE(thread->Start());
         auto* timer = new LTimerForThread(thread);
-        timer->Start(1);
-        // Destroy once ticks are flowing (bounded wait).
-        for (int tries = 0; t->total == 0 && tries < 2000; ++tries)
-            Sleep(1);
-        // Stopping and restarting the thread under a ticking timer.
+        thread->expectedId = timer->Start(1);
+        ASSERT_NE(thread->expectedId.load(), 0u);
+        ASSERT_TRUE(WaitFor([&] { return t->total >= 2 && thread->count >= 2; })) << i;
+
         thread->Stop();
+        const int before = thread->count;
         ASSERT_TRUE(thread->Start());
+        ASSERT_TRUE(WaitFor([&] { return thread->count > before; })) << i;
+
         delete timer;
+        thread->Stop();   // whatever was posted before the timer went has been handled
+        EXPECT_EQ(thread->wrongId, 0) << i;
         delete thread;
         delete t;
     }

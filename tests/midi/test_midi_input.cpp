@@ -1,5 +1,6 @@
 // Input ports: short-message decoding, System Exclusive bodies, the MIDI-in
 // thread's hand-off, and closing with messages still queued.
+#include "foundation/LCheck.h"
 #include "midi/LMidiPortInput.h"
 #include "midi/LMidiPortOutput.h"
 #include "tests/midi/test_midi_input_helpers.h"
@@ -234,9 +235,10 @@ TEST_F(MidiInputPort, OpenFailsOnAGoneDeviceAndOnADeviceAlreadyOpen)
     EXPECT_EQ(first.GetDeviceIndex(), -1);
 }
 
-// Two buffers and a MIDI-in thread that lags: the third message reuses a
-// buffer whose message is still queued, which parses what the buffer now holds.
-TEST_F(MidiInputPort, OverrunParsesWhatTheReusedBufferHolds)
+// Two buffers and a MIDI-in thread that lags: the third message finds no
+// free buffer and is dropped whole and counted; the two before it arrive as
+// they were sent (a buffer is never refilled before it was copied out).
+TEST_F(MidiInputPort, AMessageWithNoFreeBufferIsDroppedWholeAndCounted)
 {
     RecordingHandler h;
     struct CountingPort : LMidiPortInput {
@@ -260,22 +262,192 @@ TEST_F(MidiInputPort, OverrunParsesWhatTheReusedBufferHolds)
     ASSERT_TRUE(holdDev.Deliver({0xF0, 0x01, 0xF7}));
     ASSERT_TRUE(gate.WaitHeld());
 
-    const Bytes m1 = SysEx(3, 10), m2 = SysEx(3, 20), m3 = SysEx(3, 30);
+    const Bytes m1 = SysEx(3, 10), m2 = SysEx(3, 20), m3 = SysEx(3, 30), m4 = SysEx(3, 40);
     for (const Bytes* m : {&m1, &m2, &m3})
         ASSERT_TRUE(dev_.Deliver(m->data(), m->size()));
     ASSERT_TRUE(VirtualMidiDevice::WaitIdle());
     EXPECT_EQ(port.overruns.load(), 1);
+    EXPECT_EQ(port.GetDroppedCount(), 1u);
 
     gate.Open();
     ASSERT_TRUE(h.WaitCount(2));
+    // The buffers are back with the driver: the next message gets through.
+    ASSERT_TRUE(dev_.Deliver(m4.data(), m4.size()));
+    ASSERT_TRUE(h.WaitCount(3));
     ASSERT_TRUE(holder.WaitCount(1));
     holdPort.Close();
     port.Close();
     std::vector<Event> got = h.Events();
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].body, BodyOf(m3));
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].body, BodyOf(m1));
     EXPECT_EQ(got[1].body, BodyOf(m2));
+    EXPECT_EQ(got[2].body, BodyOf(m4));
+    EXPECT_EQ(port.GetDroppedCount(), 1u);
     VirtualMidiDevice::Remove(holdDev);
+}
+
+// The body of flood message i: its number in three 7-bit bytes, then 1 to 29
+// bytes that depend on it, so a body made of two messages never matches.
+Bytes FloodBody(std::uint32_t i)
+{
+    Bytes b{static_cast<BYTE>((i >> 14) & 0x7F), static_cast<BYTE>((i >> 7) & 0x7F), static_cast<BYTE>(i & 0x7F)};
+    const size_t extra = 1 + (i * 7919u) % 29;
+    for (size_t k = 0; k < extra; ++k)
+        b.push_back(static_cast<BYTE>((i * 31u + k * 17u) & 0x7F));
+    return b;
+}
+
+// Keeps only what is needed to check a flood: the bodies in order.
+class FloodHandler : public LMidiHandler {
+public:
+    bool OnSysEx(LMidiPacketSysEx& packet) override
+    {
+        Bytes body = ReadBody(packet);
+        if (onSysEx)
+            onSysEx(body);
+        std::lock_guard<std::mutex> lock(m);
+        bodies.push_back(std::move(body));
+        return true;
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return bodies.size();
+    }
+    std::function<void(const Bytes&)> onSysEx;   // on the MIDI-in thread
+    std::mutex m;
+    std::vector<Bytes> bodies;
+};
+
+// 100,000 short messages as fast as the device can deliver them, with the
+// MIDI-in thread held once half-way so that many are lost: every message
+// received is one that was sent, byte for byte and in order, and every
+// message sent was either received or counted as dropped.
+TEST_F(MidiInputPort, AFloodLosesWholeMessagesAndNeverSplicesThem)
+{
+    constexpr std::uint32_t kMessages = 100000;
+    constexpr std::uint32_t kHoldAt = kMessages / 2;
+    FloodHandler h;
+    Gate gate;
+    h.onSysEx = [&](const Bytes& body) {
+        if (body.size() >= 3 && ((body[0] << 14) | (body[1] << 7) | body[2]) == static_cast<int>(kHoldAt))
+            gate.Hold();
+    };
+    LMidiPortInput port(8);
+    port.SetHandler(&h, -1);
+    ASSERT_TRUE(port.Open(in_));
+
+    Bytes message;
+    for (std::uint32_t i = 0; i < kMessages; ++i) {
+        message.assign(1, 0xF0);
+        const Bytes body = FloodBody(i);
+        message.insert(message.end(), body.begin(), body.end());
+        message.push_back(0xF7);
+        ASSERT_TRUE(dev_.Deliver(message.data(), message.size()));
+        if (i == kHoldAt) {
+            // Held message by message until the handler has it (it may
+            // have been dropped: then the hold comes with none).
+            ASSERT_TRUE(VirtualMidiDevice::WaitIdle());
+        }
+    }
+    ASSERT_TRUE(VirtualMidiDevice::WaitIdle());
+    gate.Open();
+    // Every delivered message is now received, dropped, or queued for the
+    // MIDI-in thread in one of the 8 buffers.
+    EXPECT_TRUE(Eventually([&] { return h.Count() + port.GetDroppedCount() >= kMessages; }));
+    port.Close();
+
+    std::lock_guard<std::mutex> lock(h.m);
+    EXPECT_EQ(h.bodies.size() + port.GetDroppedCount(), kMessages);
+    long last = -1;
+    size_t bad = 0;
+    for (const Bytes& body : h.bodies) {
+        const long n = body.size() >= 3 ? (body[0] << 14) | (body[1] << 7) | body[2] : -1;
+        if (n <= last || n >= static_cast<long>(kMessages) || body != FloodBody(static_cast<std::uint32_t>(n))) {
+            ++bad;
+            continue;
+        }
+        last = n;
+    }
+    EXPECT_EQ(bad, 0u) << "of " << h.bodies.size() << " received";
+}
+
+// Close waits for a message being decoded; the handler decoding it may
+// take the device lock meanwhile, so Close must not hold it while it waits.
+TEST_F(MidiInputPort, CloseWaitsForADecodeWithoutHoldingTheDeviceLock)
+{
+    Gate gate;
+    std::atomic<bool> locked{false};
+    RecordingHandler h;
+    h.onSysEx = [&] {
+        gate.Hold();
+        locked = TakeDeviceLockWithinWait();
+    };
+    LMidiPortInput port(4);
+    port.SetHandler(&h, -1);
+    ASSERT_TRUE(port.Open(in_));
+    ASSERT_TRUE(dev_.Deliver({0xF0, 0x01, 0xF7}));
+    ASSERT_TRUE(gate.WaitHeld());
+
+    std::thread closer([&] { port.Close(); });
+    // Closed for the callback: Close now waits for the decode.
+    ASSERT_TRUE(Eventually([&] { return !port.IsOpen(); }));
+    gate.Open();
+    closer.join();
+    EXPECT_TRUE(locked.load());
+    EXPECT_EQ(port.GetDevice(), nullptr);
+}
+
+// Where Close cannot wait outside the lock (its caller holds it), the
+// mistake is reported; a closed port closes under the lock unreported.
+TEST_F(MidiInputPort, ClosingAnOpenPortUnderTheDeviceLockIsReported)
+{
+    static std::atomic<int> reported{0};
+    reported = 0;
+    const LProgrammingErrorHandler before = LSetProgrammingErrorHandler([](const char*) { ++reported; });
+    LMidiPortInput in(2);
+    LMidiPortOutput out;
+    {
+        LMidiDeviceLock lock(GetMidiDeviceLock());
+        ASSERT_TRUE(in.Open(in_));
+        ASSERT_TRUE(out.Open(out_));
+        EXPECT_EQ(reported.load(), 0);
+        in.Close();
+        out.Close();
+        EXPECT_EQ(reported.load(), 2);
+        in.Close();
+        out.Close();
+    }
+    EXPECT_EQ(reported.load(), 2);
+    LSetProgrammingErrorHandler(before);
+}
+
+// Close resets the handler of every slot, the System Exclusive one included,
+// then every channel of every handler.
+TEST_F(MidiInputPort, CloseResetsTheHandlerOfEverySlot)
+{
+    std::vector<std::unique_ptr<RecordingHandler>> handlers;
+    LMidiPortInput port(2);
+    for (int i = 0; i < LMidiParser::HandlerCount; ++i) {
+        handlers.push_back(std::make_unique<RecordingHandler>());
+        port.SetHandler(handlers.back().get(), i);
+    }
+    ASSERT_TRUE(port.Open(in_));
+    for (auto& h : handlers)
+        h->resets.clear();
+    port.Close();
+    std::vector<int> allChannels;
+    for (int ch = 0; ch < 16; ++ch)
+        allChannels.push_back(ch);
+    for (int i = 0; i < LMidiParser::HandlerCount; ++i) {
+        const std::vector<int>& resets = handlers[static_cast<size_t>(i)]->resets;
+        ASSERT_FALSE(resets.empty()) << "slot " << i;
+        EXPECT_EQ(resets.front(), i) << "slot " << i;
+        const std::vector<int> rest(resets.begin() + 1, resets.end());
+        std::vector<int> twice = allChannels;
+        twice.insert(twice.end(), allChannels.begin(), allChannels.end());
+        EXPECT_EQ(rest, twice) << "slot " << i;
+    }
 }
 
 // Output to input through a device that plays back what it receives; every

@@ -219,6 +219,20 @@ bool Eventually(Pred pred)
     return true;
 }
 
+// What a handler or a virtual device may do: take the device lock. True
+// when it got it within the bounded wait (then it has let it go again).
+inline bool TakeDeviceLockWithinWait()
+{
+    const auto end = std::chrono::steady_clock::now() + kWait;
+    while (!GetMidiDeviceLock().try_lock()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    GetMidiDeviceLock().unlock();
+    return true;
+}
+
 inline Bytes SysEx(size_t bodyLen, BYTE seed = 0)
 {
     Bytes m{0xF0};

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace miditest;
@@ -106,6 +108,13 @@ TEST(MidiSysExData, Text16IsSixteenSevenBitBytes)
     ASSERT_EQ(d.GetLength(), 17);
     EXPECT_EQ(d.GetData()[1], 0x41);
     EXPECT_EQ(d.GetData()[16], 'P');
+
+    // A shorter text stops at its end and is padded with blanks.
+    LVariDataSysEx shortText;
+    shortText.AppendText16("Ab\xE3");
+    ASSERT_EQ(shortText.GetLength(), 16);
+    EXPECT_EQ(Bytes(shortText.GetData(), shortText.GetData() + 16),
+              (Bytes{'A', 'b', 0x63, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}));
 }
 
 TEST(MidiSysExData, SendBufferFramesTheBody)
@@ -227,6 +236,44 @@ TEST_F(MidiOutputPort, CloseReleasesEveryQueuedBuffer)
         SendBody(port, BodyOf(SysEx(200, static_cast<BYTE>(i))));
     port.Close();
     EXPECT_TRUE(Eventually([] { return LMidiSysExSendBuffer::GetLiveCount() == 0; }));
+    EXPECT_EQ(port.GetDevice(), nullptr);
+}
+
+// Close waits for the message being sent; the device receiving it may take
+// the device lock meanwhile, so Close must not hold it while it waits.
+TEST_F(MidiOutputPort, CloseWaitsForASendWithoutHoldingTheDeviceLock)
+{
+    class LockingDevice : public VirtualMidiDevice {
+    public:
+        ~LockingDevice() override { Remove(*this); }
+        void OnReceive(const BYTE*, size_t) override
+        {
+            gate.Hold();
+            locked = TakeDeviceLockWithinWait();
+        }
+        Gate gate;
+        std::atomic<bool> locked{false};
+    } dev;
+    struct WatchedPort : LMidiPortOutput {
+        void ResetAllChannels() override
+        {
+            closing = true;   // the first step of Close
+            LMidiPortOutput::ResetAllChannels();
+        }
+        std::atomic<bool> closing{false};
+    } port;
+    const std::string name = name_ + " lock";
+    ASSERT_TRUE(VirtualMidiDevice::Add(dev, nullptr, name.c_str()));
+    ASSERT_TRUE(port.Open(FindOut(name.c_str())));
+    port.closing = false;   // Open closed it first
+    SendBody(port, {0x01});
+    ASSERT_TRUE(dev.gate.WaitHeld());
+
+    std::thread closer([&] { port.Close(); });
+    ASSERT_TRUE(Eventually([&] { return port.closing.load(); }));
+    dev.gate.Open();
+    closer.join();
+    EXPECT_TRUE(dev.locked.load());
     EXPECT_EQ(port.GetDevice(), nullptr);
 }
 

@@ -137,6 +137,7 @@ public:
     std::vector<DevicePtr> outs;
     std::unordered_map<uintptr_t, std::shared_ptr<InPort>> inPorts;
     std::unordered_map<uintptr_t, std::shared_ptr<OutPort>> outPorts;
+    std::vector<DevicePtr> goneHeld;   // removed while a port was open on them
     uintptr_t nextId = 0x10;
 
     static bool& Held(Device& d) { return d.held_; }
@@ -173,6 +174,22 @@ public:
         dev->held_ = true;
         id = nextId++;
         return MMSYSERR_NOERROR;
+    }
+
+    static const std::string& ListNameOf(const Device& d) { return d.listName_; }
+
+    // Two units of one model give one name; the list tells them apart, so a
+    // port open on one is never taken for the other. A removed device whose
+    // port is still open keeps its name too: a newcomer under it would look
+    // like the lost one come back. Under m.
+    void AssignListName(Device& d) {
+        std::vector<std::string> taken;
+        for (const DevicePtr& other : d.input ? ins : outs) taken.push_back(other->listName_);
+        goneHeld.erase(std::remove_if(goneHeld.begin(), goneHeld.end(), [](const DevicePtr& g) { return !g->held_; }),
+                       goneHeld.end());
+        for (const DevicePtr& other : goneHeld)
+            if (other->input == d.input) taken.push_back(other->listName_);
+        d.listName_ = UniqueDeviceName(d.name, taken);
     }
 
     void Release(Device& dev) {
@@ -599,6 +616,45 @@ bool Device::Feed(const BYTE* data, size_t len) {
     return port != nullptr && port->Feed(data, len);
 }
 
+namespace {
+
+// Cuts text to at most max bytes at a UTF-8 character boundary.
+std::string CutName(const std::string& text, size_t max) {
+    if (text.size() <= max) return text;
+    size_t len = max;
+    while (len > 0 && (static_cast<unsigned char>(text[len]) & 0xC0) == 0x80) --len;
+    return text.substr(0, len);
+}
+
+// prefix + name in at most max bytes: what does not fit is cut from the end
+// of the part before the name's last word.
+std::string FitName(const std::string& prefix, const std::string& name, size_t max) {
+    const std::string whole = prefix + name;
+    if (whole.size() <= max) return whole;
+    if (prefix.empty()) return CutName(name, max);   // as the capabilities cut it
+    const size_t space = name.rfind(' ');
+    const std::string last = space == std::string::npos || space == 0 ? std::string() : name.substr(space);
+    if (prefix.size() + last.size() >= max) return CutName(whole, max);
+    std::string head = CutName(name.substr(0, name.size() - last.size()), max - prefix.size() - last.size());
+    while (!head.empty() && head.back() == ' ') head.pop_back();
+    return prefix + head + last;
+}
+
+}  // namespace
+
+std::string UniqueDeviceName(const std::string& name, const std::vector<std::string>& taken) {
+    constexpr size_t kMax = MAXPNAMELEN - 1;
+    auto used = [&](const std::string& n) { return std::find(taken.begin(), taken.end(), n) != taken.end(); };
+    std::string candidate = FitName("", name, kMax);
+    for (unsigned n = 2; used(candidate); ++n) candidate = FitName(std::to_string(n) + "- ", name, kMax);
+    return candidate;
+}
+
+std::string Device::ListName() const {
+    std::lock_guard lk(Registry::Get().m);
+    return listName_;
+}
+
 void AddDevices(const std::vector<DevicePtr>& devices, bool notify) {
     Registry& r = Registry::Get();
     bool any = false;
@@ -606,8 +662,10 @@ void AddDevices(const std::vector<DevicePtr>& devices, bool notify) {
         std::lock_guard lk(r.m);
         for (const DevicePtr& d : devices) {
             if (d == nullptr || Registry::Listed(*d) || Registry::Retired(*d)) continue;
+            std::vector<DevicePtr>& list = d->input ? r.ins : r.outs;
+            r.AssignListName(*d);
             Registry::Listed(*d) = true;
-            (d->input ? r.ins : r.outs).push_back(d);
+            list.push_back(d);
             any = true;
         }
     }
@@ -628,6 +686,7 @@ void RemoveDevices(const std::vector<DevicePtr>& devices) {
             Registry::Listed(*d) = false;
             std::vector<DevicePtr>& list = d->input ? r.ins : r.outs;
             list.erase(std::remove(list.begin(), list.end(), d), list.end());
+            if (Registry::Held(*d)) r.goneHeld.push_back(d);
             any = true;
             std::lock_guard dl(Registry::DevMutex(*d));
             if (Registry::PortOf<InPort>(*d) != nullptr) ins.push_back(Registry::PortOf<InPort>(*d));
@@ -694,7 +753,7 @@ bool DeviceName(bool input, UINT_PTR index, std::string& name) {
     std::lock_guard lk(r.m);
     const std::vector<DevicePtr>& list = input ? r.ins : r.outs;
     if (index >= list.size()) return false;
-    name = list[index]->name;
+    name = Registry::ListNameOf(*list[index]);
     return true;
 }
 

@@ -24,7 +24,12 @@ public:
     Device& operator=(const Device&) = delete;
 
     const bool input;
-    const std::string name;
+    const std::string name;   // as the backend names it
+
+    // The name in the device list: the name cut to what the capabilities
+    // hold, with a prefix "2- ", "3- ", ... when a listed device of the same
+    // direction already has it. Fixed when the device is listed.
+    std::string ListName() const;
 
     // A port of this program opens / closes on the device (the backend
     // subscribes to it here). OnOpen runs before any data can flow.
@@ -48,9 +53,16 @@ private:
     bool held_ = false;                 // registry lock
     bool listed_ = false;               // registry lock
     bool retired_ = false;              // registry lock: removed, never listed again
+    std::string listName_;              // registry lock
 };
 
 using DevicePtr = std::shared_ptr<Device>;
+
+// The list name for a device named name when the names in taken are in use
+// (see Device::ListName): at most MAXPNAMELEN - 1 bytes; a prefix that does
+// not fit replaces bytes before the name's last word, so " IN" / " OUT"
+// endings stay.
+std::string UniqueDeviceName(const std::string& name, const std::vector<std::string>& taken);
 
 // Appends devices to the lists; with notify, raises the arrival notice.
 void AddDevices(const std::vector<DevicePtr>& devices, bool notify);

@@ -235,6 +235,65 @@ TEST(MidiDeviceLists, InputPairsWithTheSameNameElseInReplacedByOut)
     EXPECT_EQ(GetMidiInDevices().Find("mtrans pair a IN"), nullptr) << "names compare case-sensitively";
 }
 
+// Two units of one model: the second gets "2- " in front of both its names,
+// still paired by " IN" -> " OUT". When the unit whose ports are open is
+// unplugged, a refresh leaves its ports on a gone device instead of moving
+// them to the other unit; a newcomer does not take the gone unit's name
+// while its port is open.
+TEST(MidiDeviceLists, UnitsOfOneNameAreToldApartAndAnUnpluggedOneIsSeenGone)
+{
+    const char* kIn = "mtrans Twin Auren MIDI IN";
+    const char* kOut = "mtrans Twin Auren MIDI OUT";
+    EchoDevice first, second, third;
+    ASSERT_TRUE(VirtualMidiDevice::Add(first, kIn, kOut));
+    ASSERT_TRUE(VirtualMidiDevice::Add(second, kIn, kOut));
+    GetMidiInDevices().Refresh();
+    GetMidiOutDevices().Refresh();
+    LMidiDevice* in1 = GetMidiInDevices().Find(kIn);
+    LMidiDevice* in2 = GetMidiInDevices().Find("2- mtrans Twin Auren MIDI IN");
+    ASSERT_NE(in1, nullptr);
+    ASSERT_NE(in2, nullptr);
+    ASSERT_NE(FindMidiOutDeviceFor(in1), nullptr);
+    EXPECT_STREQ(FindMidiOutDeviceFor(in1)->GetName().GetText(), kOut);
+    ASSERT_NE(FindMidiOutDeviceFor(in2), nullptr);
+    EXPECT_STREQ(FindMidiOutDeviceFor(in2)->GetName().GetText(), "2- mtrans Twin Auren MIDI OUT");
+
+    // Each unit answers on its own ports.
+    second.echo = true;
+    RecordingHandler h;
+    LMidiPortInput inPort(4);
+    LMidiPortOutput outPort;
+    inPort.SetHandler(&h, -1);
+    ASSERT_TRUE(inPort.Open(in2));
+    ASSERT_TRUE(outPort.Open(FindMidiOutDeviceFor(in2)));
+    outPort.OnNoteOn(LMidiPacketNoteOn(0, 61, 1));
+    ASSERT_TRUE(h.WaitCount(1));
+    EXPECT_TRUE(first.Received().empty());
+
+    // The open unit goes; the other one stays listed under its own name.
+    VirtualMidiDevice::Remove(second);
+    GetMidiInDevices().Refresh();
+    GetMidiOutDevices().Refresh();
+    EXPECT_EQ(inPort.GetDevice(), in2);
+    EXPECT_EQ(in2->GetIndex(), -1) << "the lost unit is seen gone";
+    EXPECT_EQ(outPort.GetDevice()->GetIndex(), -1);
+    // (a refresh rebuilds devices without ports: in1 is a new object now)
+    ASSERT_NE(GetMidiInDevices().Find(kIn), nullptr);
+    EXPECT_GE(GetMidiInDevices().Find(kIn)->GetIndex(), 0);
+    EXPECT_EQ(GetMidiInDevices().Find("2- mtrans Twin Auren MIDI IN"), nullptr);
+
+    // A newcomer of the name while the lost unit's ports are open.
+    ASSERT_TRUE(VirtualMidiDevice::Add(third, kIn, kOut));
+    GetMidiInDevices().Refresh();
+    EXPECT_EQ(in2->GetIndex(), -1);
+    EXPECT_NE(GetMidiInDevices().Find("3- mtrans Twin Auren MIDI IN"), nullptr);
+    outPort.Close();
+    inPort.Close();
+    VirtualMidiDevice::WaitIdle();
+    VirtualMidiDevice::Remove(third);
+    VirtualMidiDevice::Remove(first);
+}
+
 // Unit checkers open and close their ports on their own threads while the UI
 // thread refreshes the lists (run under ThreadSanitizer).
 TEST(MidiDeviceLists, RefreshRacesWithPortsOpenedAndClosedOnOtherThreads)

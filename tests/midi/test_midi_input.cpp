@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <sys/wait.h>
 #include <memory>
 
 using namespace miditest;
@@ -420,6 +422,16 @@ TEST_F(MidiInputPort, ClosingAnOpenPortUnderTheDeviceLockIsReported)
     }
     EXPECT_EQ(reported.load(), 2);
     LSetProgrammingErrorHandler(before);
+}
+
+// A program that exits with messages still queued for the MIDI-in thread:
+// the thread decodes them after the static destructors have begun, which
+// must not touch a destroyed object (checked by the sanitizer builds).
+TEST(MidiInputExit, MessagesQueuedAtExitTouchNothingDestroyed)
+{
+    const int status = std::system(OSTREL_MIDI_EXIT_HELPER);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Close resets the handler of every slot, the System Exclusive one included,

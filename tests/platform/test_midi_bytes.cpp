@@ -1,6 +1,7 @@
 // Cutting raw MIDI input into buffers and short messages, and program output
 // into whole messages.
 #include "platform/midi_bytes.h"
+#include "platform/midi_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -285,4 +286,31 @@ TEST(MidiDeviceName, CutToThirtyOneBytesAtACharacterBoundary) {
     EXPECT_EQ(std::string(out), std::string(30, 'a'));
     CopyDeviceName(nullptr, out);
     EXPECT_STREQ(out, "");
+}
+
+// Devices of one name in one list get "2- ", "3- ", ... in front; what does
+// not fit in 31 bytes is cut before the name's last word, so the " IN" /
+// " OUT" endings that pairing relies on stay.
+TEST(MidiDeviceName, ASecondDeviceOfOneNameGetsANumberInFront) {
+    const std::string long31 = "Ostrel Auren MIDI Studio 12 IN";   // 30 bytes
+    struct Case {
+        const char* what;
+        std::string name;
+        std::vector<std::string> taken;
+        std::string expected;
+    } cases[] = {
+        {"first of its name", "Auren MIDI IN", {"Other"}, "Auren MIDI IN"},
+        {"second", "Auren MIDI IN", {"Auren MIDI IN"}, "2- Auren MIDI IN"},
+        {"third", "Auren MIDI IN", {"2- Auren MIDI IN", "Auren MIDI IN"}, "3- Auren MIDI IN"},
+        {"a gap is filled", "Auren MIDI IN", {"Auren MIDI IN", "3- Auren MIDI IN"}, "2- Auren MIDI IN"},
+        {"long, prefixed", long31, {long31}, "2- Ostrel Auren MIDI Studio IN"},
+        {"long, cut alone as the capabilities cut it", "0123456789012345678901234567890123456789", {},
+         "0123456789012345678901234567890"},
+        {"one long word", std::string(40, 'w'), {std::string(31, 'w')}, "2- " + std::string(28, 'w')},
+    };
+    for (const Case& c : cases) {
+        const std::string got = ostrel_midi::UniqueDeviceName(c.name, c.taken);
+        EXPECT_EQ(got, c.expected) << c.what;
+        EXPECT_LE(got.size(), size_t(MAXPNAMELEN - 1)) << c.what;
+    }
 }

@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <fcntl.h>
@@ -108,23 +110,45 @@ Parsed ParseLine(std::string_view raw)
 }
 
 struct IniFile {
-    std::vector<std::string> lines;   // without '\n'
+    std::string content;                  // the file as read
+    std::vector<std::string_view> lines;  // without '\n': into content, or into added
+    std::deque<std::string> added;        // lines a write makes (stable addresses)
     bool finalNewline = true;
     bool crlf = false;
+
+    std::string_view Add(std::string line)
+    {
+        added.push_back(std::move(line));
+        return added.back();
+    }
 };
 
-// false with the error set when the file exists but cannot be read.
-bool Load(const char* path, IniFile* ini, bool* exists)
+// Far above any real profile; a larger file reads as empty and is never
+// rewritten (it is not ours to replace).
+constexpr std::size_t kMaxProfileBytes = 4u << 20;
+
+enum class LoadResult { Ok, Missing, Refused, Failed };
+
+// Reads the file at path when it is a regular file of at most
+// kMaxProfileBytes. Opened without blocking and checked after opening, so a
+// FIFO or a device named by the path is never read.
+LoadResult Load(const char* path, IniFile* ini)
 {
-    *exists = false;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return true;
+            return LoadResult::Missing;
         SetLastError(ErrorFromErrno(errno));
-        return false;
+        return LoadResult::Failed;
     }
-    std::string content;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > kMaxProfileBytes) {
+        ::close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return LoadResult::Refused;
+    }
+    std::string& content = ini->content;
+    content.reserve(static_cast<std::size_t>(st.st_size));
     char buf[4096];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -134,28 +158,34 @@ bool Load(const char* path, IniFile* ini, bool* exists)
             const int err = errno;
             ::close(fd);
             SetLastError(ErrorFromErrno(err));
-            return false;
+            return LoadResult::Failed;
         }
         if (n == 0)
             break;
         content.append(buf, static_cast<std::size_t>(n));
+        if (content.size() > kMaxProfileBytes) {   // grew while we read it
+            ::close(fd);
+            content.clear();
+            SetLastError(ERROR_ACCESS_DENIED);
+            return LoadResult::Refused;
+        }
     }
     ::close(fd);
-    *exists = true;
 
+    const std::string_view all(content);
     std::size_t pos = 0;
-    while (pos < content.size()) {
-        const std::size_t nl = content.find('\n', pos);
-        if (nl == std::string::npos) {
-            ini->lines.push_back(content.substr(pos));
+    while (pos < all.size()) {
+        const std::size_t nl = all.find('\n', pos);
+        if (nl == std::string_view::npos) {
+            ini->lines.push_back(all.substr(pos));
             ini->finalNewline = false;
             break;
         }
-        ini->lines.push_back(content.substr(pos, nl - pos));
+        ini->lines.push_back(all.substr(pos, nl - pos));
         pos = nl + 1;
     }
     ini->crlf = !ini->lines.empty() && !ini->lines.front().empty() && ini->lines.front().back() == '\r';
-    return true;
+    return LoadResult::Ok;
 }
 
 // Index of the first header of the section, or -1.
@@ -223,14 +253,25 @@ DWORD CopyList(const std::vector<std::string_view>& names, char* buffer, DWORD s
     return size - 2;
 }
 
-void AddUnique(std::vector<std::string_view>* names, std::string_view name)
-{
-    for (std::string_view n : *names) {
-        if (EqualNoCase(n, name))
-            return;
+// The names in first-seen order, each once (compared case-insensitively).
+class UniqueNames {
+public:
+    void Add(std::string_view name)
+    {
+        std::string key(name);
+        for (char& c : key) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (seen_.insert(std::move(key)).second)
+            names_.push_back(name);
     }
-    names->push_back(name);
-}
+    const std::vector<std::string_view>& Names() const { return names_; }
+
+private:
+    std::unordered_set<std::string> seen_;
+    std::vector<std::string_view> names_;
+};
 
 bool MakeFolders(const std::string& dir)
 {
@@ -276,7 +317,11 @@ bool Store(const char* path, const IniFile& ini)
     if (slash != std::string::npos && slash > 0 && !MakeFolders(target.substr(0, slash)))
         return false;
 
+    std::size_t total = 0;
+    for (std::string_view line : ini.lines)
+        total += line.size() + 1;
     std::string data;
+    data.reserve(total);
     for (std::size_t i = 0; i < ini.lines.size(); ++i) {
         data += ini.lines[i];
         if (i + 1 < ini.lines.size() || ini.finalNewline)
@@ -317,9 +362,9 @@ bool Store(const char* path, const IniFile& ini)
 void EndLastLine(IniFile* ini, const std::string& cr)
 {
     if (!ini->finalNewline && !ini->lines.empty()) {
-        std::string& last = ini->lines.back();
+        std::string_view& last = ini->lines.back();
         if (last.empty() || last.back() != '\r')
-            last += cr;
+            last = ini->Add(std::string(last) + cr);
     }
     ini->finalNewline = true;
 }
@@ -337,34 +382,34 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
     if (!buffer || size == 0)
         return 0;
     IniFile ini;
-    bool exists = false;
     {
         std::lock_guard<std::mutex> lock(ProfileMutex());
-        if (!path || !Load(path, &ini, &exists))
-            exists = false;
+        // A file that cannot or must not be read reads as empty.
+        if (path && Load(path, &ini) != LoadResult::Ok)
+            ini = IniFile();
     }
 
     if (!section) {
-        std::vector<std::string_view> names;
-        for (const std::string& line : ini.lines) {
+        UniqueNames names;
+        for (std::string_view line : ini.lines) {
             const Parsed p = ParseLine(line);
             if (p.kind == Kind::Section)
-                AddUnique(&names, p.name);
+                names.Add(p.name);
         }
-        return CopyList(names, buffer, size);
+        return CopyList(names.Names(), buffer, size);
     }
     const long header = FindSection(ini, section);
     if (!key) {
-        std::vector<std::string_view> names;
+        UniqueNames names;
         if (header >= 0) {
             const std::size_t end = SectionEnd(ini, static_cast<std::size_t>(header));
             for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
                 const Parsed p = ParseLine(ini.lines[i]);
                 if (p.kind == Kind::Key)
-                    AddUnique(&names, p.name);
+                    names.Add(p.name);
             }
         }
-        return CopyList(names, buffer, size);
+        return CopyList(names.Names(), buffer, size);
     }
     if (header >= 0) {
         const long line = FindKey(ini, static_cast<std::size_t>(header), key);
@@ -399,8 +444,8 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     }
     std::lock_guard<std::mutex> lock(ProfileMutex());
     IniFile ini;
-    bool exists = false;
-    if (!Load(path, &ini, &exists))
+    const LoadResult loaded = Load(path, &ini);
+    if (loaded == LoadResult::Failed || loaded == LoadResult::Refused)
         return FALSE;
     const std::string cr = ini.crlf ? "\r" : "";
     const long header = FindSection(ini, section);
@@ -422,13 +467,13 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
 
     if (line >= 0) {
         // In place: keep everything up to the value's first character.
-        std::string& raw = ini.lines[static_cast<std::size_t>(line)];
+        std::string_view& raw = ini.lines[static_cast<std::size_t>(line)];
         const bool hadCr = !raw.empty() && raw.back() == '\r';
         std::size_t start = raw.find('=') + 1;
         const std::size_t limit = raw.size() - (hadCr ? 1 : 0);
         while (start < limit && IsBlank(raw[start]))
             ++start;
-        raw = raw.substr(0, start) + value + (hadCr ? "\r" : "");
+        raw = ini.Add(std::string(raw.substr(0, start)) + value + (hadCr ? "\r" : ""));
     } else if (header >= 0) {
         // After the section's last key (or its header), before trailing blank
         // lines and comments.
@@ -440,11 +485,11 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         }
         if (at == ini.lines.size())
             EndLastLine(&ini, cr);
-        ini.lines.insert(ini.lines.begin() + static_cast<long>(at), std::string(key) + "=" + value + cr);
+        ini.lines.insert(ini.lines.begin() + static_cast<long>(at), ini.Add(std::string(key) + "=" + value + cr));
     } else {
         EndLastLine(&ini, cr);
-        ini.lines.push_back("[" + std::string(section) + "]" + cr);
-        ini.lines.push_back(std::string(key) + "=" + value + cr);
+        ini.lines.push_back(ini.Add("[" + std::string(section) + "]" + cr));
+        ini.lines.push_back(ini.Add(std::string(key) + "=" + value + cr));
     }
     return Store(path, ini) ? TRUE : FALSE;
 }

@@ -5,6 +5,10 @@
 // file, section or key gives the default. A write creates the folder, file,
 // section or key as needed, replaces a value in place, keeps every other line
 // and replaces the file atomically.
+//
+// The path is outside input: only a regular file of at most 4 MB is read
+// (opened without blocking, its type checked once open); anything else
+// reads as empty, and a write to it fails and leaves it as it is.
 #pragma once
 
 #include "platform/windef.h"

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -243,6 +246,87 @@ TEST_F(Profile, RefusesWritesThatWouldBreakTheFile)
     const std::string blocked = dir_ / "plain";
     WriteAll(blocked, "x");
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", (blocked + "/file.ini").c_str()));
+}
+
+// The path names something that is not a profile: a FIFO (opening it to
+// read would wait for a writer), a device without end, a folder, a file far
+// larger than any profile. Each reads as empty (the defaults), a write fails
+// and leaves it as it was.
+TEST_F(Profile, OnlyARegularFileOfBoundedSizeIsReadOrReplaced)
+{
+    const std::string fifo = dir_ / "fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir_ / "folder.ini";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string big = dir_ / "big.ini";
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << "[S]\nk=v\n" << std::string(5u << 20, '\n');
+    }
+    const auto bigSize = std::filesystem::file_size(big);
+    {
+        // A reader that blocks on the FIFO fails the test instead of hanging it.
+        auto read = std::async(std::launch::async, [&] {
+            char buf[8];
+            return GetPrivateProfileStringA("S", "k", "def", buf, sizeof buf, fifo.c_str());
+        });
+        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "reading a FIFO blocks";
+            const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (w >= 0)
+                ::close(w);
+        }
+        EXPECT_EQ(read.get(), 3u);
+    }
+    for (const std::string& path : {fifo, std::string("/dev/zero"), folder, big}) {
+        SCOPED_TRACE(path);
+        char buf[64] = "#";
+        EXPECT_EQ(GetPrivateProfileStringA("S", "k", "def", buf, sizeof buf, path.c_str()), 3u);
+        EXPECT_STREQ(buf, "def");
+        EXPECT_EQ(GetPrivateProfileStringA(nullptr, nullptr, "", buf, sizeof buf, path.c_str()), 0u);
+        if (path == "/dev/zero")
+            continue;
+        EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "w", path.c_str()));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(std::filesystem::file_size(big), bigSize);
+
+    // Just under the bound still reads.
+    {
+        std::ofstream out(big, std::ios::binary | std::ios::trunc);
+        out << std::string((4u << 20) - 16, '\n') << "[S]\nk=v\n";
+    }
+    char buf[64];
+    EXPECT_EQ(GetPrivateProfileStringA("S", "k", "def", buf, sizeof buf, big.c_str()), 1u);
+    EXPECT_STREQ(buf, "v");
+}
+
+// Listing every key of a large section, or every section, gives each name
+// once in the order first seen (the same name in another case is the same).
+TEST_F(Profile, ListsManyNamesOnceEachInFirstSeenOrder)
+{
+    std::string text = "[Big]\n";
+    std::string expectedKeys, expectedSections;
+    constexpr int kKeys = 40000;
+    for (int i = 0; i < kKeys; ++i) {
+        const std::string key = "Key" + std::to_string(i);
+        text += key + "=1\n";
+        expectedKeys += key + '\0';
+    }
+    for (int i = 0; i < kKeys; i += 7)
+        text += "KEY" + std::to_string(i) + "=again\n";
+    for (int i = 0; i < 5000; ++i) {
+        text += "[Sec" + std::to_string(i) + "]\n[sec" + std::to_string(i) + "]\n";
+        expectedSections += "Sec" + std::to_string(i) + '\0';
+    }
+    WriteAll(path_, text);
+    std::vector<char> buf(1u << 20);
+    const DWORD n = GetPrivateProfileStringA("Big", nullptr, "", buf.data(), static_cast<DWORD>(buf.size()), path_.c_str());
+    EXPECT_EQ(std::string(buf.data(), n), expectedKeys);
+    const DWORD m = GetPrivateProfileStringA(nullptr, nullptr, "", buf.data(), static_cast<DWORD>(buf.size()), path_.c_str());
+    EXPECT_EQ(std::string(buf.data(), m), "Big" + std::string(1, '\0') + expectedSections);
 }
 
 TEST(ProfileFolder, FallsBackToDotConfigInTheHome)

@@ -69,4 +69,7 @@ HANDLE StartThread(LPTHREAD_START_ROUTINE start, LPVOID param, void (*beforeStar
 namespace ostrel_platform {
 // The lock file's name for a mutex name (exposed for tests).
 std::string LockFileNameFor(const std::string& name);
+// The shared temporary folder that holds the per-user lock folder when
+// there is no runtime folder ("/tmp"; an empty base restores it). For tests.
+void SetSharedTempFolderForTests(const std::string& base);
 }  // namespace ostrel_platform

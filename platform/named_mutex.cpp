@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,18 +105,24 @@ std::string LockFileNameFor(const std::string& name)
     return out + ".lock";
 }
 
-// The folder of the lock files: a private folder in $XDG_RUNTIME_DIR, else a
-// per-user folder in /tmp. Opens it (no symbolic link, owned by us, mode 0700)
-// and returns its descriptor, or -1 with the error set.
-int OpenLockFolder()
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string dir;
-    if (runtime && runtime[0] == '/')
-        dir = std::string(runtime) + "/ostrel-helm";
-    else
-        dir = "/tmp/ostrel-helm-" + std::to_string(::getuid());
+namespace {
 
+std::mutex& SharedTempMutex()
+{
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+
+std::string& SharedTempBase()
+{
+    static std::string* base = new std::string("/tmp");
+    return *base;
+}
+
+// Opens dir as the lock folder when it is ours: no symbolic link, a folder
+// owned by us, mode 0700 (tightened when looser). -1 with the error set.
+int OpenOwnFolder(const std::string& dir)
+{
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
         SetLastError(ErrorFromErrno(errno));
         return -1;
@@ -137,6 +145,78 @@ int OpenLockFolder()
         return -1;
     }
     return dfd;
+}
+
+// Creates the folders above a folder in the home that are missing (0700).
+void MakeParents(const std::string& dir)
+{
+    for (std::size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1))
+        ::mkdir(dir.substr(0, slash).c_str(), 0700);
+}
+
+std::string HomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return home;
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buf[4096];
+    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return std::string();
+}
+
+// $<variable>/ostrel-helm when it is absolute, else <home>/<fallback>/ostrel-helm.
+std::string UserFolder(const char* variable, const char* fallback)
+{
+    const char* v = std::getenv(variable);
+    if (v && v[0] == '/')
+        return std::string(v) + "/ostrel-helm";
+    const std::string home = HomeFolder();
+    if (home.empty())
+        return std::string();
+    return home + "/" + fallback + "/ostrel-helm";
+}
+
+}  // namespace
+
+void SetSharedTempFolderForTests(const std::string& base)
+{
+    std::lock_guard<std::mutex> lock(SharedTempMutex());
+    SharedTempBase() = base.empty() ? "/tmp" : base;
+}
+
+// The folder of the lock files: a private folder in $XDG_RUNTIME_DIR; without
+// one a per-user folder in /tmp, and when that is not ours (another user, a
+// link or a file was there first) one under the user's XDG state folder,
+// then the cache folder. Returns its descriptor, or -1 with the error set.
+int OpenLockFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/')
+        return OpenOwnFolder(std::string(runtime) + "/ostrel-helm");
+
+    std::string shared;
+    {
+        std::lock_guard<std::mutex> lock(SharedTempMutex());
+        shared = SharedTempBase() + "/ostrel-helm-" + std::to_string(::getuid());
+    }
+    int dfd = OpenOwnFolder(shared);
+    if (dfd >= 0)
+        return dfd;
+    const DWORD sharedError = GetLastError();
+    for (const std::string& dir : {UserFolder("XDG_STATE_HOME", ".local/state"), UserFolder("XDG_CACHE_HOME", ".cache")}) {
+        if (dir.empty())
+            continue;
+        MakeParents(dir);
+        dfd = OpenOwnFolder(dir);
+        if (dfd >= 0)
+            return dfd;
+    }
+    SetLastError(sharedError);
+    return -1;
 }
 
 HANDLE CreateNamedMutex(BOOL initialOwner, const char* name)

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -286,6 +287,62 @@ TEST_F(NamedMutex, WithoutARuntimeFolderAPrivateFolderInTmpIsUsed)
     EXPECT_TRUE(std::filesystem::exists(dir + "/" + ostrel_platform::LockFileNameFor(name)));
     EXPECT_EQ(Create(name).error, ERROR_ALREADY_EXISTS);
     CloseHandle(h);
+}
+
+// Without a runtime folder, when the shared temporary folder's per-user
+// folder is not ours (a file, a link elsewhere, another user's folder), the
+// locks live in the user's XDG state folder, then the cache folder: a lock
+// still excludes a second holder instead of answering for everyone.
+TEST_F(NamedMutex, WhenTheTmpFolderIsNotOursTheLocksLiveInTheUsersStateFolder)
+{
+    ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& shared, const std::string& elsewhere)> block;
+        bool stateBlocked;
+    };
+    std::vector<Case> cases = {
+        {"a file", [](const std::string& shared, const std::string&) { std::ofstream(shared) << "x"; }, false},
+        {"a link", [](const std::string& shared, const std::string& elsewhere) {
+             std::filesystem::create_directory_symlink(elsewhere, shared);
+         }, false},
+        {"state folder blocked too", [](const std::string& shared, const std::string&) { std::ofstream(shared) << "x"; },
+         true},
+    };
+    if (geteuid() == 0) {
+        cases.push_back({"another user's folder", [](const std::string& shared, const std::string&) {
+                             ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+                             ASSERT_EQ(chown(shared.c_str(), 65534, 65534), 0);
+                         }, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp, home, elsewhere;
+        ostrel_platform::SetSharedTempFolderForTests(tmp.path());
+        ScopedEnv homeEnv("HOME", home.path());
+        ScopedEnv state("XDG_STATE_HOME", std::nullopt);
+        ScopedEnv cache("XDG_CACHE_HOME", std::nullopt);
+        c.block(tmp / ("ostrel-helm-" + std::to_string(getuid())), elsewhere.path());
+        if (c.stateBlocked) {
+            std::filesystem::create_directories(home / ".local/state");
+            std::ofstream(home / ".local/state/ostrel-helm") << "x";
+        }
+        const std::string name = Name("fallback");
+        Created first = Create(name);
+        ASSERT_NE(first.handle, nullptr);
+        EXPECT_EQ(first.error, ERROR_SUCCESS);
+        Created second = Create(name);
+        EXPECT_EQ(second.error, ERROR_ALREADY_EXISTS);
+        const std::string dir = home / (c.stateBlocked ? ".cache/ostrel-helm" : ".local/state/ostrel-helm");
+        EXPECT_TRUE(std::filesystem::exists(dir + "/" + ostrel_platform::LockFileNameFor(name)));
+        struct stat st {};
+        ASSERT_EQ(lstat(dir.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+        CloseHandle(second.handle);
+        CloseHandle(first.handle);
+        ostrel_platform::SetSharedTempFolderForTests("");
+    }
 }
 
 // ---- a second process -----------------------------------------------------------

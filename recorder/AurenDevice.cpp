@@ -5,6 +5,7 @@
 #include "platform/mmtimer.h"
 #include "recorder/RcdrDlgHooks.h"
 #include "recorder/RcdrMainWnd.h"
+#include "recorder/RcdrSingletons.h"
 #include "recorder/RcdrSysEx.h"
 
 namespace {
@@ -292,6 +293,7 @@ CAurenDeviceManager::~CAurenDeviceManager()
 
 CAurenDeviceManager& GetAurenDeviceManager()
 {
+    RcdrCheckSingletonUse("the unit-checker manager");
     static CAurenDeviceManager manager;
     return manager;
 }

@@ -3,16 +3,19 @@
 #include "midi/LMidiPacket.h"
 #include "recorder/LEDBlink.h"
 #include "recorder/OnlineManager.h"
+#include "recorder/RcdrSingletons.h"
 #include "recorder/RcdrSysEx.h"
 
 CPrjListManager& GetPrjListManager()
 {
+    RcdrCheckSingletonUse("the project-list manager");
     static CPrjListManager manager(WM_MAINFRM_PRJLIST_READY, WM_MAINFRM_PRJ_ENTRY);
     return manager;
 }
 
 CSongListManager& GetSongListManager()
 {
+    RcdrCheckSingletonUse("the song-list manager");
     static CSongListManager manager;
     return manager;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/mmtimer.h"
+#include "recorder/RcdrSingletons.h"
 #include "recorder/RcdrUiHooks.h"
 
 // ---- blink server ----
@@ -115,15 +116,16 @@ void CHelmLockListener::OnHelmLockChanged()
 
 CLEDBlinkServer& GetDefaultLEDBlinkServer()
 {
+    RcdrCheckSingletonUse("the LED blink server");
     static CLEDBlinkServer server(400.0);
     return server;
 }
 
 CHelmLockManager& GetHelmLockManager()
 {
+    RcdrCheckSingletonUse("the lock manager");
     static CHelmLockManager manager;
     return manager;
 }
 
 // Both are built before the application starts, the blink server first.
-[[maybe_unused]] static const bool s_blinkSingletonsBuilt = (GetDefaultLEDBlinkServer(), GetHelmLockManager(), true);

@@ -5,6 +5,7 @@
 #include "recorder/PrmNotifier.h"
 #include "recorder/RcdrConnGeneration.h"
 #include "recorder/RcdrMainWnd.h"
+#include "recorder/RcdrSingletons.h"
 
 BEGIN_THREAD_MESSAGE_MAP(CLibMsgManager, LThread)
     ON_THREAD_MESSAGE(WM_LIBMSG_NEW_PRJLIST, OnNewPrjList)
@@ -239,6 +240,7 @@ void CLibMsgManager::OnRefreshEntries(WPARAM, LPARAM)
 
 CLibMsgManager& GetLibMsgManager()
 {
+    RcdrCheckSingletonUse("the list worker");
     static CLibMsgManager manager;
     return manager;
 }

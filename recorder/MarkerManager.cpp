@@ -6,6 +6,7 @@
 #include "recorder/PrmNotifier.h"
 #include "recorder/RcdrPrmModel.h"
 #include "recorder/RcdrPrmRW.h"
+#include "recorder/RcdrSingletons.h"
 #include "recorder/RcdrSysEx.h"
 #include "recorder/TimeCode.h"
 #include "recorder/TransportCtrl.h"
@@ -158,6 +159,7 @@ void CMarkerManager::OnPrmChanged()
 
 CMarkerManager& GetMarkerManager()
 {
+    RcdrCheckSingletonUse("the marker manager");
     static CMarkerManager manager;
     return manager;
 }

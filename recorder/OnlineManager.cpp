@@ -13,6 +13,7 @@
 #include "recorder/RcdrDlgHooks.h"
 #include "recorder/RcdrMainWnd.h"
 #include "recorder/RcdrPrmRW.h"
+#include "recorder/RcdrSingletons.h"
 #include "recorder/RcdrSysEx.h"
 #include "recorder/RcdrUiHooks.h"
 #include "recorder/TransportCtrl.h"
@@ -333,6 +334,7 @@ void COnlineManager::GetUnitName(LVariString& name) const
 
 COnlineManager& GetOnlineManager()
 {
+    RcdrCheckSingletonUse("the online manager");
     static COnlineManager manager;
     return manager;
 }

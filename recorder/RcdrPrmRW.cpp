@@ -5,6 +5,7 @@
 #include "recorder/LEDBlink.h"
 #include "recorder/PrmNotifier.h"
 #include "recorder/RcdrOnlineState.h"
+#include "recorder/RcdrSingletons.h"
 
 namespace {
 
@@ -367,20 +368,22 @@ bool CCurPrmRW_Tx::WriteBytes(PrmID first, LONG step, const BYTE* bytes, int len
 
 CCurPrmRW& GetRcvPrmRW()
 {
+    RcdrCheckSingletonUse("the receiving read/write object");
     static CCurPrmRW rw;
     return rw;
 }
 
 CCurPrmRW_Tx& GetTxPrmRW()
 {
+    RcdrCheckSingletonUse("the transmitting read/write object");
     static CCurPrmRW_Tx rw;
     return rw;
 }
 
 CPrmNotifier& GetPrmNotifier()
 {
+    RcdrCheckSingletonUse("the parameter notifier");
     static CPrmNotifier notifier;
     return notifier;
 }
 
-[[maybe_unused]] static const bool s_prmSingletonsBuilt = (GetRcvPrmRW(), GetTxPrmRW(), GetPrmNotifier(), true);

@@ -1,6 +1,7 @@
 #include "recorder/SongStart.h"
 
 #include "recorder/PrmID.h"
+#include "recorder/RcdrSingletons.h"
 #include "recorder/TimeCode.h"
 
 // ---- listeners ----
@@ -66,6 +67,7 @@ void CPrmRwSongStart::RefreshNow()
 
 CPrmRwSongStart& GetPrmRwSongStart()
 {
+    RcdrCheckSingletonUse("the song-start service");
     static CPrmRwSongStart service;
     return service;
 }

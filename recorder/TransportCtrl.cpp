@@ -3,6 +3,7 @@
 #include "midi/LMidiPacket.h"
 #include "recorder/OnlineManager.h"
 #include "recorder/PrmID.h"
+#include "recorder/RcdrSingletons.h"
 #include "recorder/RcdrSysEx.h"
 
 // ---------------------------------------------------------------- listeners
@@ -194,6 +195,7 @@ DWORD CTransportCtrl::GetSongPosition() const
 
 CTransportCtrl& GetTransportCtrl()
 {
+    RcdrCheckSingletonUse("the transport controller");
     static CTransportCtrl ctrl;
     return ctrl;
 }

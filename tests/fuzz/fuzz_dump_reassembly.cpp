@@ -27,6 +27,7 @@
 #include "recorder/RcdrPrmRW.h"
 #include "recorder/RcdrSysEx.h"
 #include "tests/fuzz/fuzz_model.h"
+#include "tests/support/RcdrTestStartup.h"
 
 namespace {
 
@@ -79,6 +80,9 @@ void CheckCompleted(const CLibMsgParserHelm& parser, int type)
 }
 
 }  // namespace
+
+// The program's start-up, before the first input.
+[[maybe_unused]] static const bool s_started = rcdrtest::StartUp();
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

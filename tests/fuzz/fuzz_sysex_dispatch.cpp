@@ -28,6 +28,7 @@
 #include "recorder/RcdrSysEx.h"
 #include "recorder/TransportCtrl.h"
 #include "tests/fuzz/fuzz_model.h"
+#include "tests/support/RcdrTestStartup.h"
 
 namespace {
 
@@ -104,6 +105,9 @@ void ResetAfterInput(Setup& s)
 }
 
 }  // namespace
+
+// The program's start-up, before the first input.
+[[maybe_unused]] static const bool s_started = rcdrtest::StartUp();
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -197,12 +197,16 @@ protected:
     }
 
     // What is under way is finished first (a dump the worker still applies
-    // sets its flags before the ticks), then simulated time and all it set off.
+    // sets its flags before the ticks), then simulated time tick by tick,
+    // each tick's work done before the next: the list worker handles what a
+    // periodical posted before the next periodical looks at its flags.
     void Step(DWORD ms = 100)
     {
         Quiet();
-        Run(ms);
-        Quiet();
+        for (DWORD t = 0; t < ms; t += HeadlessMainWnd::kTimerMs) {
+            PlatformAdvanceClock(HeadlessMainWnd::kTimerMs);
+            Quiet();
+        }
     }
 
     // Online, with every list and entry the unit hands over fetched.

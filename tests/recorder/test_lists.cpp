@@ -33,9 +33,7 @@ void WaitWorker()
 {
     std::atomic<bool> done{false};
     GetLibMsgManager().PostRunTask(new onlinetest::WorkerSentinel(done));
-    for (int i = 0; i < 100000 && !done.load(); ++i)
-        std::this_thread::yield();
-    ASSERT_TRUE(done.load());
+    ASSERT_TRUE(disctest::Eventually([&] { return done.load(); }));
 }
 
 class ListsUnit : public ::testing::Test {

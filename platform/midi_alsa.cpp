@@ -321,12 +321,14 @@ void AlsaBackend::Run() {
 
 }  // namespace
 
-void AlsaStart() {
-    // No sequencer (no sound hardware, containers, CI): no devices, and no
-    // complaint from the library on the way.
-    if (access("/dev/snd/seq", R_OK | W_OK) != 0) return;
+bool AlsaOpen(const char* name) {
+    static std::mutex* startMutex = new std::mutex;
+    static bool started = false;
+    std::lock_guard lk(*startMutex);
+    if (started) return true;
     snd_seq_t* seq = nullptr;
-    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) return;
+    if (snd_seq_open(&seq, name, SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) return false;
+    started = true;
     auto* be = new AlsaBackend;   // lives for the whole run, like the device lists
     be->seq = seq;
     snd_seq_set_client_name(seq, "Ostrel Helm");
@@ -343,6 +345,14 @@ void AlsaStart() {
     } catch (const std::system_error&) {
         // devices stay listed; arrivals and input are not followed
     }
+    return true;
+}
+
+void AlsaStart() {
+    // No sequencer (no sound hardware, containers, CI): no devices, and no
+    // complaint from the library on the way.
+    if (access("/dev/snd/seq", R_OK | W_OK) != 0) return;
+    AlsaOpen("default");
 }
 
 }  // namespace ostrel_midi

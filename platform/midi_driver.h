@@ -82,5 +82,8 @@ void EnsureBackends();
 // The ALSA sequencer backend (midi_alsa.cpp): enumerates its ports into the
 // lists and follows arrivals and removals. Does nothing without a sequencer.
 void AlsaStart();
+// The same on the sequencer of that name, without looking for the device
+// first; once per run (later calls only say whether it runs).
+bool AlsaOpen(const char* name);
 
 }  // namespace ostrel_midi

@@ -3,7 +3,7 @@
 // ports it opens, events in (System Exclusive pieces joined) and out, a port
 // vanishing mid-message, a client leaving with ports open.
 #include "platform/midi_driver.h"
-#include "tests/alsa/fake_alsa.h"
+#include "tests/platform/alsa/fake_alsa.h"
 #include "tests/platform/midi_port_util.h"
 
 #include <gtest/gtest.h>

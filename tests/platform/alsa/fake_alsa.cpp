@@ -1,4 +1,4 @@
-#include "tests/alsa/fake_alsa.h"
+#include "tests/platform/alsa/fake_alsa.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -7,10 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_deps
 
-export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+test_environment
 
 REPEAT=${REPEAT:-20}
 CONFIGS=${CONFIGS:-"build/asan build/tsan"}

@@ -207,13 +207,11 @@ public:
     ~CountingTickThread() override { Stop(); }
     void OnTick(WPARAM wParam, LPARAM)
     {
-        if (static_cast<UINT>(wParam) != expectedId.load())
-            wrongId.fetch_add(1);
+        ids.push_back(static_cast<UINT>(wParam));   // read once the thread has stopped
         count.fetch_add(1);
     }
-    std::atomic<UINT> expectedId{0};
+    std::vector<UINT> ids;
     std::atomic<int> count{0};
-    std::atomic<int> wrongId{0};
 
     DECLARE_THREAD_MESSAGE_MAP()
 };
@@ -235,8 +233,8 @@ TEST(LTimerLifetime, TicksFollowTheThreadThroughRestartsAndDestruction)
         auto* thread = new CountingTickThread;
         ASSERT_TRUE(thread->Start());
         auto* timer = new LTimerForThread(thread);
-        thread->expectedId = timer->Start(1);
-        ASSERT_NE(thread->expectedId.load(), 0u);
+        const UINT id = timer->Start(1);
+        ASSERT_NE(id, 0u);
         ASSERT_TRUE(WaitFor([&] { return t->total >= 2 && thread->count >= 2; })) << i;
 
         thread->Stop();
@@ -246,7 +244,7 @@ TEST(LTimerLifetime, TicksFollowTheThreadThroughRestartsAndDestruction)
 
         delete timer;
         thread->Stop();   // whatever was posted before the timer went has been handled
-        EXPECT_EQ(thread->wrongId, 0) << i;
+        EXPECT_EQ(thread->ids, std::vector<UINT>(thread->ids.size(), id)) << i;
         delete thread;
         delete t;
     }

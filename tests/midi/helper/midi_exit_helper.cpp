@@ -44,12 +44,12 @@ struct Releaser {
     }
 };
 
-// Reachable to the end, so never reported as leaks.
+}  // namespace
+
+// Reachable to the end (external, so the stores stay), never reported as leaks.
 VirtualMidiDevice* g_device = nullptr;
 LMidiPortInput* g_port = nullptr;
-HoldingHandler* g_handler = nullptr;
-
-}  // namespace
+LMidiHandler* g_handler = nullptr;
 
 int main()
 {

@@ -106,9 +106,11 @@ public:
     {
         ticks.push_back(static_cast<UINT>(wParam));
         lParams += lParam;
+        count.fetch_add(1);
     }
     std::vector<UINT> ticks;   // read by the test after Stop
     LPARAM lParams = 0;
+    std::atomic<int> count{0};   // read while it runs
 
     DECLARE_THREAD_MESSAGE_MAP()
 };
@@ -201,25 +203,6 @@ bool WaitFor(Pred pred)
     return true;
 }
 
-// A worker whose tick count can be read while it runs.
-class CountingTickThread : public LThread {
-public:
-    ~CountingTickThread() override { Stop(); }
-    void OnTick(WPARAM wParam, LPARAM)
-    {
-        ids.push_back(static_cast<UINT>(wParam));   // read once the thread has stopped
-        count.fetch_add(1);
-    }
-    std::vector<UINT> ids;
-    std::atomic<int> count{0};
-
-    DECLARE_THREAD_MESSAGE_MAP()
-};
-
-BEGIN_THREAD_MESSAGE_MAP(CountingTickThread, LThread)
-ON_THREAD_MESSAGE(WM_LTHREAD_TIMER, OnTick)
-END_THREAD_MESSAGE_MAP()
-
 // On the real clock with 1 ms ticks (the sanitizers check the races): ticks
 // reach the thread with the timer's id and come back when the thread starts
 // again under the ticking timer; objects destroyed while
@@ -230,7 +213,7 @@ TEST(LTimerLifetime, TicksFollowTheThreadThroughRestartsAndDestruction)
         auto* t = new TimedThread;
         ASSERT_TRUE(t->Start());
         t->StartTimer(1);
-        auto* thread = new CountingTickThread;
+        auto* thread = new TickThread;
         ASSERT_TRUE(thread->Start());
         auto* timer = new LTimerForThread(thread);
         const UINT id = timer->Start(1);
@@ -244,7 +227,7 @@ TEST(LTimerLifetime, TicksFollowTheThreadThroughRestartsAndDestruction)
 
         delete timer;
         thread->Stop();   // whatever was posted before the timer went has been handled
-        EXPECT_EQ(thread->ids, std::vector<UINT>(thread->ids.size(), id)) << i;
+        EXPECT_EQ(thread->ticks, std::vector<UINT>(thread->ticks.size(), id)) << i;
         delete thread;
         delete t;
     }

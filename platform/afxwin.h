@@ -541,6 +541,10 @@ private:
 
 // The application layer names its main window for GetSafeOwner(nullptr).
 void PlatformSetMainWndSource(CWnd* (*source)());
+// The application's message filter (its PreTranslateMessage: accelerators),
+// offered every queued message that the window chain did not swallow. Null
+// removes it.
+void PlatformSetAppMessageFilter(CWinThread* app);
 
 // ---- paint and client DCs ---------------------------------------------------------------
 

@@ -1512,7 +1512,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
         return FALSE;
     const DWORD style = static_cast<DWORD>(cs.style);
     const bool child = (style & WS_CHILD) != 0;
-    HWND parent = cs.hwndParent == GetDesktopWindow() ? nullptr : cs.hwndParent;
+    HWND parent = cs.hwndParent == ::GetDesktopWindow() ? nullptr : cs.hwndParent;
     State* ps = Find(parent);
     if (parent && !ps)
         return FALSE;
@@ -1598,7 +1598,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
         return FALSE;
     {
         const SIZE c = ClientSize(*s);
-        Invalidate(*s, QRegion(0, 0, c.cx, c.cy), true);
+        wnd::Invalidate(*s, QRegion(0, 0, c.cx, c.cy), true);
     }
     if (style & WS_VISIBLE)
         ::ShowWindow(self, SW_SHOW);
@@ -1698,7 +1698,7 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
         State* s = Find(h);
         if (!s || !IsChildStyle(*s))
             continue;
-        if (bDeep ? IsChild(m_hWnd, h) : s->parent == m_hWnd)
+        if (bDeep ? ::IsChild(m_hWnd, h) : s->parent == m_hWnd)
             ::SendMessage(h, message, wParam, lParam);
     }
 }
@@ -1881,7 +1881,7 @@ CWnd* CWnd::GetSafeOwner(CWnd* pParent, HWND* pWndTop)
         CWnd* main = g_mainWndSource();
         h = main ? main->m_hWnd : nullptr;
     }
-    if (!Find(h) || h == GetDesktopWindow())
+    if (!Find(h) || h == ::GetDesktopWindow())
         h = nullptr;
     h = h ? TopLevelOf(h) : nullptr;
     if (pWndTop) {

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,18 @@ struct State {
     bool settingGeometry = false;   // our own setGeometry: Qt's resize/move events are ours
 };
 
+// Window classes (UI thread), compared without regard to case.
+struct ClassEntry {
+    WNDCLASS cls{};
+    std::string name;
+    WndWidgetFactory factory = nullptr;
+};
+std::map<std::string, ClassEntry>& Classes();
+std::string Lower(LPCSTR s);
+bool IsIntName(LPCSTR s);
+extern CWnd* (*g_mainWndSource)();
+RECT ScreenRect();
+
 // Table (thread-safe membership).
 HWND NewHandle(State* state);
 void RemoveHandle(HWND hwnd);
@@ -80,10 +93,13 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 bool PreTranslate(MSG& msg);   // true: swallowed
 int DispatchDepth();
 
+void SendSizeMove(HWND hwnd, bool sized, bool moved);   // WM_SIZE, WM_MOVE
+
 // Painting.
 void Invalidate(State& s, const QRegion& region, bool erase);
 void ResizeImage(State& s, SIZE oldClient);
 void PaintPending();   // WM_PAINT to every visible window with an update region
+void CloseDCsOf(HWND hwnd);
 
 // Queue (wnd_queue.cpp).
 void EnsureDispatcher();

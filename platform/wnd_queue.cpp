@@ -212,3 +212,25 @@ void PlatformWndWidget::paintEvent(QPaintEvent* event)
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     PaintDragOverlay(hwnd, p);
 }
+
+// ---------------------------------------------------------------- ThreadSanitizer
+
+// The distribution's Qt is not instrumented: ThreadSanitizer cannot see the
+// synchronisation inside it (its thread pool, its own locks) and reports the
+// heap calls it makes from its threads. Those calls are left out; everything
+// our code touches stays checked, and our hand-offs (above) are our own.
+#if defined(__SANITIZE_THREAD__)
+#define OSTREL_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define OSTREL_TSAN 1
+#endif
+#endif
+#ifdef OSTREL_TSAN
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libQt6Gui.so.6\n"
+           "called_from_lib:libQt6Widgets.so.6\n";
+}
+#endif

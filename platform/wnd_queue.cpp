@@ -31,10 +31,30 @@ struct Posted {
 
 const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::User + 0x2100);
 
+struct Queue {
+    std::mutex m;
+    std::deque<Posted> q;
+    std::map<UINT, PlatformPostedMessageDeleter> deleters;
+    bool wakePending = false;
+    bool open = false;
+    QObject* dispatcher = nullptr;   // UI thread object; posted to under m
+};
+
+Queue& Q()
+{
+    static Queue* queue = new Queue;   // posters may run after static destruction began
+    return *queue;
+}
+
 class Dispatcher : public QObject {
 public:
     bool event(QEvent* e) override
     {
+        // The wake event was made by a poster under the queue's lock: taking
+        // the lock orders our reading of it after its making.
+        {
+            std::lock_guard<std::mutex> sync(Q().m);
+        }
         if (e->type() != kWakeEvent)
             return QObject::event(e);
         DrainPosted();
@@ -46,21 +66,6 @@ public:
     static void (*g_idleHook)();
 };
 void (*Dispatcher::g_idleHook)() = nullptr;
-
-struct Queue {
-    std::mutex m;
-    std::deque<Posted> q;
-    std::map<UINT, PlatformPostedMessageDeleter> deleters;
-    bool wakePending = false;
-    bool open = false;
-    Dispatcher* dispatcher = nullptr;   // UI thread object; posted to under m
-};
-
-Queue& Q()
-{
-    static Queue* queue = new Queue;   // posters may run after static destruction began
-    return *queue;
-}
 
 // Under q.m.
 void WakeLocked(Queue& q)
@@ -89,7 +94,7 @@ void CloseQueue()
 {
     Queue& q = Q();
     std::deque<Posted> left;
-    Dispatcher* d = nullptr;
+    QObject* d = nullptr;
     {
         std::lock_guard<std::mutex> lock(q.m);
         q.open = false;

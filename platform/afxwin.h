@@ -366,6 +366,16 @@ public:
     // window has one).
     static CWnd* FromHandle(HWND hwnd);
     static CWnd* FromHandlePermanent(HWND hwnd);
+    // Binds this object to an existing window (made by another CWnd, for
+    // example a control a dialog made from its template): from then on the
+    // window's messages come to this object's map; the other object lets go
+    // of the handle. Detach (UnsubclassWindow) gives the window back to no
+    // object: its messages then get only default processing.
+    BOOL Attach(HWND hWndNew);
+    HWND Detach();
+    BOOL SubclassWindow(HWND hWnd) { return Attach(hWnd); }
+    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+    HWND UnsubclassWindow() { return Detach(); }
 
     // Creation. The class name picks the window class (null: the plain one,
     // or a class that PreCreateWindow put there); the rectangle is in the

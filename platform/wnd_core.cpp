@@ -226,7 +226,7 @@ int DispatchDepth() { return static_cast<int>(CurrentStack().size()); }
 LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     State* s = Find(hwnd);
-    if (!s || !s->wnd || !OnUiThread())
+    if (!s || s->desktop || !OnUiThread())
         return 0;
     MSG msg;
     msg.hwnd = hwnd;
@@ -237,7 +237,8 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     CurrentStack().push_back(msg);
     // The handler may destroy the window (and delete the object): nothing of
     // it is touched after this call.
-    const LRESULT r = s->wnd->WindowProc(message, wParam, lParam);
+    const LRESULT r = s->wnd ? s->wnd->WindowProc(message, wParam, lParam)
+                             : ::DefWindowProc(hwnd, message, wParam, lParam);
     CurrentStack().pop_back();
     return r;
 }

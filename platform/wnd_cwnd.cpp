@@ -82,6 +82,32 @@ CWnd* CWnd::FromHandle(HWND hwnd)
 
 CWnd* CWnd::FromHandlePermanent(HWND hwnd) { return FromHandle(hwnd); }
 
+BOOL CWnd::Attach(HWND hWndNew)
+{
+    State* s = Find(hWndNew);
+    if (m_hWnd || !s || s->desktop)
+        return FALSE;
+    if (s->wnd && s->wnd != this)
+        s->wnd->m_hWnd = nullptr;
+    s->wnd = this;
+    m_hWnd = hWndNew;
+    return TRUE;
+}
+
+HWND CWnd::Detach()
+{
+    const HWND h = m_hWnd;
+    if (State* s = Find(h); s && s->wnd == this)
+        s->wnd = nullptr;
+    m_hWnd = nullptr;
+    return h;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
+{
+    return pParent ? Attach(::GetDlgItem(pParent->m_hWnd, static_cast<int>(nID))) : FALSE;
+}
+
 BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
 
 void CWnd::PostNcDestroy() {}

@@ -392,7 +392,9 @@ bool HandleKey(HWND h, QKeyEvent* ke)
 
 void FocusFromQt(HWND h)
 {
-    if (g_settingQtFocus || !Find(h) || h == g_focus)
+    // Qt gives the focus on a press before our filter sees it, also in a
+    // window that takes no input now.
+    if (g_settingQtFocus || !Find(h) || h == g_focus || !EffectivelyEnabled(h))
         return;
     SetFocus(h);
 }

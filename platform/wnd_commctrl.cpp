@@ -183,29 +183,41 @@ QImage DragImage()
     return l->images[static_cast<std::size_t>(g_drag.image)];
 }
 
-// Where the image's top-left goes in the drag window's client area.
+// Where the image's top-left goes in the window's client area (the drag
+// point is in window coordinates).
+QPoint DragTopLeft(const State& s)
+{
+    int dx = 0, top = 0, bottom = 0;
+    FrameSize(s, &dx, &top, &bottom);
+    return QPoint(g_drag.pos.x - dx - g_drag.hotspot.x, g_drag.pos.y - top - g_drag.hotspot.y);
+}
+
 bool DragPlace(HWND hwnd, QPoint* at)
 {
     State* s = Find(hwnd);
     if (!s || !g_drag.entered || !g_drag.shown || g_drag.window != hwnd)
         return false;
-    int dx = 0, top = 0, bottom = 0;
-    FrameSize(*s, &dx, &top, &bottom);
-    *at = QPoint(g_drag.pos.x - dx - g_drag.hotspot.x, g_drag.pos.y - top - g_drag.hotspot.y);
+    *at = DragTopLeft(*s);
     return true;
 }
 
 void UpdateDragArea()
 {
     State* s = Find(g_drag.window);
-    if (!s || !s->widget)
-        return;
-    QPoint at;
-    const QImage img = DragImage();
-    int dx = 0, top = 0, bottom = 0;
-    FrameSize(*s, &dx, &top, &bottom);
-    at = QPoint(g_drag.pos.x - dx - g_drag.hotspot.x, g_drag.pos.y - top - g_drag.hotspot.y);
-    s->widget->update(QRect(at, img.size()));
+    if (s && s->widget)
+        s->widget->update(QRect(DragTopLeft(*s), DragImage().size()));
+}
+
+// A change of the running drag: the old place and the new one are repainted.
+template <class Change>
+BOOL ChangeDrag(Change change)
+{
+    if (!g_drag.list)
+        return FALSE;
+    UpdateDragArea();
+    change();
+    UpdateDragArea();
+    return TRUE;
 }
 
 }   // namespace
@@ -287,17 +299,28 @@ QImage Fit(const QImage& src, int cx, int cy)
     p.drawImage(0, 0, src.convertToFormat(QImage::Format_ARGB32));
     return out;
 }
+
+// The bitmap's pixels at the list's size; null when either is missing.
+QImage LoadForList(ImageList* l, CBitmap* bitmap)
+{
+    if (!l || !bitmap)
+        return QImage();
+    const QImage src = PlatformBitmapImage(static_cast<HBITMAP>(bitmap->m_hObject));
+    return src.isNull() ? QImage() : Fit(src, l->cx, l->cy);
+}
+int Append(ImageList* l, const QImage& img)
+{
+    l->images.push_back(img.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    return static_cast<int>(l->images.size()) - 1;
+}
 }   // namespace
 
 int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
 {
     ImageList* l = ListOf(m_hImageList);
-    if (!l || !pbmImage)
+    QImage img = LoadForList(l, pbmImage);
+    if (img.isNull())
         return -1;
-    const QImage src = PlatformBitmapImage(static_cast<HBITMAP>(pbmImage->m_hObject));
-    if (src.isNull())
-        return -1;
-    QImage img = Fit(src, l->cx, l->cy);
     if (l->flags & ILC_MASK) {
         const QRgb key = qRgb(GetRValue(crMask), GetGValue(crMask), GetBValue(crMask));
         for (int y = 0; y < img.height(); ++y) {
@@ -307,19 +330,15 @@ int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
                     row[x] = 0;
         }
     }
-    l->images.push_back(img.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    return static_cast<int>(l->images.size()) - 1;
+    return Append(l, img);
 }
 
 int CImageList::Add(CBitmap* pbmImage, CBitmap* pbmMask)
 {
     ImageList* l = ListOf(m_hImageList);
-    if (!l || !pbmImage)
+    QImage img = LoadForList(l, pbmImage);
+    if (img.isNull())
         return -1;
-    const QImage src = PlatformBitmapImage(static_cast<HBITMAP>(pbmImage->m_hObject));
-    if (src.isNull())
-        return -1;
-    QImage img = Fit(src, l->cx, l->cy);
     if (pbmMask && (l->flags & ILC_MASK)) {
         const QImage mask = PlatformBitmapImage(static_cast<HBITMAP>(pbmMask->m_hObject)).convertToFormat(QImage::Format_RGB32);
         for (int y = 0; y < img.height() && y < mask.height(); ++y) {
@@ -330,8 +349,7 @@ int CImageList::Add(CBitmap* pbmImage, CBitmap* pbmMask)
                     row[x] = 0;
         }
     }
-    l->images.push_back(img.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    return static_cast<int>(l->images.size()) - 1;
+    return Append(l, img);
 }
 
 BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT)
@@ -364,44 +382,30 @@ BOOL CImageList::BeginDrag(int nImage, CPoint ptHotSpot)
 
 BOOL CImageList::DragEnter(CWnd* pWndLock, CPoint point)
 {
-    if (!g_drag.list)
-        return FALSE;
-    UpdateDragArea();
-    g_drag.window = pWndLock ? pWndLock->m_hWnd : nullptr;
-    g_drag.pos = point;
-    g_drag.entered = true;
-    g_drag.shown = true;
-    UpdateDragArea();
-    return TRUE;
+    return ChangeDrag([&] {
+        g_drag.window = pWndLock ? pWndLock->m_hWnd : nullptr;
+        g_drag.pos = point;
+        g_drag.entered = true;
+        g_drag.shown = true;
+    });
 }
 
 BOOL CImageList::DragMove(CPoint pt)
 {
-    if (!g_drag.list)
-        return FALSE;
-    UpdateDragArea();
-    g_drag.pos = pt;
-    UpdateDragArea();
-    return TRUE;
+    return ChangeDrag([&] { g_drag.pos = pt; });
 }
 
 BOOL CImageList::DragShowNolock(BOOL bShow)
 {
-    if (!g_drag.list)
-        return FALSE;
-    g_drag.shown = bShow != FALSE;
-    UpdateDragArea();
-    return TRUE;
+    return ChangeDrag([&] { g_drag.shown = bShow != FALSE; });
 }
 
 BOOL CImageList::DragLeave(CWnd*)
 {
-    if (!g_drag.list)
-        return FALSE;
-    UpdateDragArea();
-    g_drag.entered = false;
-    g_drag.window = nullptr;
-    return TRUE;
+    return ChangeDrag([] {
+        g_drag.entered = false;
+        g_drag.window = nullptr;
+    });
 }
 
 void CImageList::EndDrag()

@@ -36,13 +36,6 @@ std::vector<std::pair<UINT, CPoint>> Mouse(HWND hwnd)
     return out;
 }
 
-std::vector<UINT> Messages(HWND hwnd, std::initializer_list<UINT> kinds)
-{
-    std::vector<UINT> out;
-    for (const Rec& r : Only(kinds, hwnd))
-        out.push_back(r.message);
-    return out;
-}
 
 }   // namespace
 
@@ -170,7 +163,7 @@ TEST_F(CaptureLoss, TheHolderHearsAtOnceWhateverTakesItsCapture)
         EXPECT_EQ(reinterpret_cast<HWND>(changed[0].lParam), c.gainer);
         EXPECT_EQ(GetCapture(), c.gainer);
         if (std::string(c.what) == "destroying it") {   // heard before it went
-            auto seq = Messages(holder, {WM_CAPTURECHANGED, WM_DESTROY});
+            auto seq = Kinds(holder, {WM_CAPTURECHANGED, WM_DESTROY});
             EXPECT_EQ(seq, (std::vector<UINT>{WM_CAPTURECHANGED, WM_DESTROY}));
         }
     }
@@ -316,7 +309,7 @@ TEST_F(KeyInput, ModifierStateIsTrackedAndASwallowedKeyDownTypesNothing)
     Log().clear();
     PlatformInputKey(VK_RETURN, true);
     PlatformInputKey('X', true);
-    std::vector<UINT> seq = Messages(w, {WM_KEYDOWN, WM_CHAR});
+    std::vector<UINT> seq = Kinds(w, {WM_KEYDOWN, WM_CHAR});
     EXPECT_EQ(seq, (std::vector<UINT>{WM_KEYDOWN, WM_CHAR}));   // only X's
     EXPECT_EQ(Only({WM_KEYDOWN}, w)[0].wParam, static_cast<WPARAM>('X'));
 }
@@ -346,12 +339,12 @@ TEST_F(DisabledWindows, ADisabledWindowGetsNoInputButTheDialogItOwnsDoes)
 
     PlatformInputMouse(dialogChild, PlatformMouse::LeftDown, 5, 5);
     PlatformInputKey('A', true, 0, false, dialogChild);
-    EXPECT_EQ(Messages(dialogChild, {WM_LBUTTONDOWN, WM_KEYDOWN, WM_CHAR}),
+    EXPECT_EQ(Kinds(dialogChild, {WM_LBUTTONDOWN, WM_KEYDOWN, WM_CHAR}),
               (std::vector<UINT>{WM_LBUTTONDOWN, WM_KEYDOWN, WM_CHAR}));
     EXPECT_TRUE(WndQtWidget(main)->isEnabled());   // Qt's own disabling is not used
 
     main.EnableWindow(TRUE);
     Log().clear();
     PlatformInputMouse(mainChild, PlatformMouse::LeftDown, 5, 5);
-    EXPECT_EQ(Messages(mainChild, {WM_LBUTTONDOWN}), (std::vector<UINT>{WM_LBUTTONDOWN}));
+    EXPECT_EQ(Kinds(mainChild, {WM_LBUTTONDOWN}), (std::vector<UINT>{WM_LBUTTONDOWN}));
 }

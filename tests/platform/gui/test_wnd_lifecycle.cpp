@@ -12,13 +12,6 @@ namespace {
 class WindowLifecycle : public WndTest {};
 
 
-std::vector<UINT> Sequence(HWND hwnd, std::initializer_list<UINT> kinds)
-{
-    std::vector<UINT> out;
-    for (const Rec& r : Only(kinds, hwnd))
-        out.push_back(r.message);
-    return out;
-}
 
 }   // namespace
 
@@ -28,7 +21,7 @@ TEST_F(WindowLifecycle, CreationAndMovesSendCreateSizeAndMoveAtOnceEvenWhenHidde
     ASSERT_TRUE(top.Make(nullptr, RECT{100, 50, 500, 350}, WS_OVERLAPPEDWINDOW));   // hidden
     RecWnd child;
     ASSERT_TRUE(child.Make(&top, RECT{10, 20, 110, 70}, 0));
-    EXPECT_EQ(Sequence(child, {WM_CREATE, WM_SIZE, WM_MOVE}), (std::vector<UINT>{WM_CREATE, WM_SIZE, WM_MOVE}));
+    EXPECT_EQ(Kinds(child, {WM_CREATE, WM_SIZE, WM_MOVE}), (std::vector<UINT>{WM_CREATE, WM_SIZE, WM_MOVE}));
     EXPECT_FALSE(child.IsWindowVisible());
 
     Log().clear();
@@ -46,7 +39,7 @@ TEST_F(WindowLifecycle, CreationAndMovesSendCreateSizeAndMoveAtOnceEvenWhenHidde
     // Only a move: no WM_SIZE.
     Log().clear();
     child.SetWindowPos(nullptr, -5, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    EXPECT_EQ(Sequence(child, {WM_SIZE, WM_MOVE}), (std::vector<UINT>{WM_MOVE}));
+    EXPECT_EQ(Kinds(child, {WM_SIZE, WM_MOVE}), (std::vector<UINT>{WM_MOVE}));
     EXPECT_EQ(GET_X_LPARAM(Only({WM_MOVE}, child)[0].lParam), -5);   // signed
 }
 
@@ -105,7 +98,7 @@ TEST_F(WindowLifecycle, CreateAnswerMinusOneDestroysTheWindow)
     EXPECT_FALSE(w.Make(nullptr, RECT{0, 0, 100, 100}));
     EXPECT_EQ(w.m_hWnd, nullptr);
     EXPECT_EQ(ncDestroyed, 1);
-    EXPECT_EQ(Sequence(nullptr, {WM_CREATE, WM_DESTROY, WM_NCDESTROY, WM_SIZE}),
+    EXPECT_EQ(Kinds(nullptr, {WM_CREATE, WM_DESTROY, WM_NCDESTROY, WM_SIZE}),
               (std::vector<UINT>{WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
 }
 

@@ -39,6 +39,15 @@ inline std::vector<Rec> Only(std::initializer_list<UINT> messages, HWND hwnd = n
     return out;
 }
 
+// The numbers of the recorded messages of those kinds, in order.
+inline std::vector<UINT> Kinds(HWND hwnd, std::initializer_list<UINT> kinds)
+{
+    std::vector<UINT> out;
+    for (const Rec& r : Only(kinds, hwnd))
+        out.push_back(r.message);
+    return out;
+}
+
 class RecWnd : public CWnd {
 public:
     using Hook = std::function<bool(RecWnd&, WPARAM, LPARAM, LRESULT*)>;   // true: handled

@@ -2,7 +2,10 @@
 // payloads, and window timers on the test clock.
 #include "tests/platform/gui/wnd_test_util.h"
 
+#include <QCoreApplication>
+
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace wndtest;
@@ -12,13 +15,15 @@ namespace {
 class PostedMessages : public WndTest {};
 class WindowTimers : public WndTest {};
 
-// Runs the event loop until done() holds (bounded, so a fault fails instead of hanging).
+// Runs the event loop until done() holds. The bound is generous: it only
+// turns a fault into a failure instead of a hang.
 bool ProcessUntil(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 200000 && !done(); ++i) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < limit) {
         PlatformProcessEvents();
         if (!done())
-            std::this_thread::yield();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     return done();
 }
@@ -197,4 +202,21 @@ TEST_F(WindowTimers, AReplacedTimerStartsOverAndALateOneFiresOnce)
     PlatformAdvanceClock(10);
     PlatformAdvanceClock(10);
     EXPECT_EQ(Only({WM_TIMER}).size(), 2u);
+}
+
+TEST_F(WindowTimers, WithTheRealClockTheEventLoopDrivesThem)
+{
+    RecWnd w;
+    ASSERT_TRUE(w.Make(nullptr, RECT{0, 0, 50, 50}, WS_POPUP));
+    int ticks = 0;
+    w.On(WM_TIMER, [&](RecWnd& self, WPARAM id, LPARAM, LRESULT*) {
+        if (id == 3 && ++ticks == 3)
+            self.KillTimer(3);   // from inside its own tick
+        return true;
+    });
+    ASSERT_EQ(w.SetTimer(3, 1), 3u);
+    EXPECT_TRUE(ProcessUntil([&] { return ticks == 3; }));
+    EXPECT_FALSE(w.KillTimer(3));
+    PlatformProcessEvents();
+    EXPECT_EQ(ticks, 3);
 }

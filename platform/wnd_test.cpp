@@ -53,6 +53,8 @@ BOOL PlatformInputMouse(HWND hwnd, PlatformMouse action, int x, int y, UINT modi
     return TRUE;
 }
 
+void PlatformInputReleaseButtons() { g_buttons = Qt::NoButton; }
+
 BOOL PlatformInputWheel(HWND hwnd, int delta, int x, int y, UINT modifiers)
 {
     QWidget* w = WndQtWidget(hwnd);

@@ -28,6 +28,8 @@ constexpr UINT PLATFORM_MOD_ALT = 0x4;
 // with the capture set elsewhere the platform redirects it). The buttons held
 // are tracked from the presses and releases made here. FALSE for a bad handle.
 BOOL PlatformInputMouse(HWND hwnd, PlatformMouse action, int x, int y, UINT modifiers = 0);
+// Forgets the buttons earlier calls left held (between tests).
+void PlatformInputReleaseButtons();
 // A wheel event: delta in 1/120 notches (positive away from the user) at a client point.
 BOOL PlatformInputWheel(HWND hwnd, int delta, int x, int y, UINT modifiers = 0);
 // A key press or release of a virtual key, given to the focus window (or to

@@ -103,6 +103,7 @@ protected:
     void TearDown() override
     {
         ReleaseCapture();
+        PlatformInputReleaseButtons();
         PlatformUseTestClock(false);
         PlatformProcessEvents();
         Log().clear();

@@ -1,0 +1,182 @@
+#include "platform/app_resource.h"
+
+#include "platform/wingdi.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace {
+
+// Tables register during static initialisation, from any translation unit:
+// each registry is a function-local static, made on first use.
+template <typename T>
+class Registry {
+public:
+    void Add(UINT id, T value)
+    {
+        std::lock_guard lock(m_mutex);
+        m_entries[id] = value;
+    }
+    bool Find(UINT id, T* value) const
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_entries.find(id);
+        if (it == m_entries.end())
+            return false;
+        *value = it->second;
+        return true;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<UINT, T> m_entries;
+};
+
+Registry<const char*>& Strings()
+{
+    static Registry<const char*> registry;
+    return registry;
+}
+Registry<const PlatformDlgTemplate*>& Dialogs()
+{
+    static Registry<const PlatformDlgTemplate*> registry;
+    return registry;
+}
+Registry<const PlatformMenuTemplate*>& Menus()
+{
+    static Registry<const PlatformMenuTemplate*> registry;
+    return registry;
+}
+Registry<const PlatformAccelTemplate*>& Accels()
+{
+    static Registry<const PlatformAccelTemplate*> registry;
+    return registry;
+}
+
+template <typename T>
+const T* FindTemplate(Registry<const T*>& registry, UINT id)
+{
+    const T* found = nullptr;
+    return registry.Find(id, &found) ? found : nullptr;
+}
+
+// MAKEINTRESOURCE(id) or "#<id>"; 0 for anything else.
+UINT ResourceId(LPCSTR name)
+{
+    if (IS_INTRESOURCE(name))
+        return static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
+    if (name[0] != '#')
+        return 0;
+    UINT id = 0;
+    for (const char* p = name + 1; *p; ++p) {
+        if (*p < '0' || *p > '9' || id > 0xFFFF)
+            return 0;
+        id = id * 10 + static_cast<UINT>(*p - '0');
+    }
+    return id <= 0xFFFF ? id : 0;
+}
+
+constexpr UINT kFirstSystemIcon = 32512;
+constexpr UINT kLastSystemIcon = 32516;
+// Icon handles carry their id: program icons as the id, system icons with
+// bit 16 set so that the two never meet.
+constexpr ULONG_PTR kSystemIconBit = 0x10000;
+
+}  // namespace
+
+PlatformStringTable::PlatformStringTable(const PlatformStringRow* rows, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        Strings().Add(rows[i].id, rows[i].text ? rows[i].text : "");
+}
+
+bool PlatformLoadString(UINT id, std::string* text)
+{
+    const char* found = nullptr;
+    if (!Strings().Find(id, &found))
+        return false;
+    text->assign(found);
+    return true;
+}
+
+int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int size)
+{
+    std::string text;
+    if (!buffer || size <= 0)
+        return 0;
+    if (!PlatformLoadString(id, &text)) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
+PlatformDialogResource::PlatformDialogResource(const PlatformDlgTemplate& dialog)
+{
+    Dialogs().Add(dialog.id, &dialog);
+}
+
+const PlatformDlgTemplate* PlatformFindDialogTemplate(UINT id) { return FindTemplate(Dialogs(), id); }
+
+int PlatformDluToPixelsX(int dlu) { return MulDiv(dlu, PLATFORM_DLG_BASE_X, 4); }
+int PlatformDluToPixelsY(int dlu) { return MulDiv(dlu, PLATFORM_DLG_BASE_Y, 8); }
+
+PlatformMenuResource::PlatformMenuResource(const PlatformMenuTemplate& menu) { Menus().Add(menu.id, &menu); }
+
+const PlatformMenuTemplate* PlatformFindMenuTemplate(UINT id) { return FindTemplate(Menus(), id); }
+
+PlatformAccelResource::PlatformAccelResource(const PlatformAccelTemplate& table)
+{
+    Accels().Add(table.id, &table);
+}
+
+const PlatformAccelTemplate* PlatformFindAccelTemplate(UINT id) { return FindTemplate(Accels(), id); }
+
+HACCEL LoadAccelerators(HINSTANCE, LPCSTR name)
+{
+    const UINT id = name ? ResourceId(name) : 0;
+    if (id == 0 || !PlatformFindAccelTemplate(id))
+        return nullptr;
+    return reinterpret_cast<HACCEL>(static_cast<ULONG_PTR>(id));
+}
+
+const PlatformAccelTemplate* PlatformAccelTable(HACCEL accel)
+{
+    const ULONG_PTR id = reinterpret_cast<ULONG_PTR>(accel);
+    return id != 0 && id <= 0xFFFF ? PlatformFindAccelTemplate(static_cast<UINT>(id)) : nullptr;
+}
+
+HICON LoadIcon(HINSTANCE instance, LPCSTR name)
+{
+    const UINT id = name ? ResourceId(name) : 0;
+    if (id == 0)
+        return nullptr;
+    if (instance == nullptr) {
+        if (id < kFirstSystemIcon || id > kLastSystemIcon)
+            return nullptr;
+        return reinterpret_cast<HICON>(kSystemIconBit | id);
+    }
+    if (PlatformIconSizes(id).empty())
+        return nullptr;
+    return reinterpret_cast<HICON>(static_cast<ULONG_PTR>(id));
+}
+
+UINT PlatformIconId(HICON icon)
+{
+    const ULONG_PTR v = reinterpret_cast<ULONG_PTR>(icon);
+    if (v & kSystemIconBit) {
+        const ULONG_PTR id = v & ~kSystemIconBit;
+        return id >= kFirstSystemIcon && id <= kLastSystemIcon ? static_cast<UINT>(id) : 0;
+    }
+    return v <= 0xFFFF ? static_cast<UINT>(v) : 0;
+}
+
+bool PlatformIsSystemIcon(HICON icon)
+{
+    return (reinterpret_cast<ULONG_PTR>(icon) & kSystemIconBit) != 0 && PlatformIconId(icon) != 0;
+}

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-struct HWND__;
-using HWND = HWND__*;
 class CWnd;
 
 constexpr DWORD OFN_READONLY = 0x00000001;

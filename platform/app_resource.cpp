@@ -78,12 +78,6 @@ UINT ResourceId(LPCSTR name)
     return id <= 0xFFFF ? id : 0;
 }
 
-constexpr UINT kFirstSystemIcon = 32512;
-constexpr UINT kLastSystemIcon = 32516;
-// Icon handles carry their id: program icons as the id, system icons with
-// bit 16 set so that the two never meet.
-constexpr ULONG_PTR kSystemIconBit = 0x10000;
-
 }  // namespace
 
 PlatformStringTable::PlatformStringTable(const PlatformStringRow* rows, std::size_t count)
@@ -151,32 +145,3 @@ const PlatformAccelTemplate* PlatformAccelTable(HACCEL accel)
     return id != 0 && id <= 0xFFFF ? PlatformFindAccelTemplate(static_cast<UINT>(id)) : nullptr;
 }
 
-HICON LoadIcon(HINSTANCE instance, LPCSTR name)
-{
-    const UINT id = name ? ResourceId(name) : 0;
-    if (id == 0)
-        return nullptr;
-    if (instance == nullptr) {
-        if (id < kFirstSystemIcon || id > kLastSystemIcon)
-            return nullptr;
-        return reinterpret_cast<HICON>(kSystemIconBit | id);
-    }
-    if (PlatformIconSizes(id).empty())
-        return nullptr;
-    return reinterpret_cast<HICON>(static_cast<ULONG_PTR>(id));
-}
-
-UINT PlatformIconId(HICON icon)
-{
-    const ULONG_PTR v = reinterpret_cast<ULONG_PTR>(icon);
-    if (v & kSystemIconBit) {
-        const ULONG_PTR id = v & ~kSystemIconBit;
-        return id >= kFirstSystemIcon && id <= kLastSystemIcon ? static_cast<UINT>(id) : 0;
-    }
-    return v <= 0xFFFF ? static_cast<UINT>(v) : 0;
-}
-
-bool PlatformIsSystemIcon(HICON icon)
-{
-    return (reinterpret_cast<ULONG_PTR>(icon) & kSystemIconBit) != 0 && PlatformIconId(icon) != 0;
-}

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/resource.h"
-#include "platform/windef.h"
+#include "platform/winuser.h"
 
 #include <cstddef>
 #include <string>
@@ -155,26 +155,11 @@ const PlatformAccelTemplate* PlatformAccelTable(HACCEL accel);
 
 // --- Icons ---------------------------------------------------------------------
 
-struct HICON__;
-using HICON = HICON__*;
-
-// The four system icons of message boxes.
+// The four system icons of message boxes (LoadIcon with a null instance).
 #define IDI_HAND MAKEINTRESOURCE(32513)
 #define IDI_QUESTION MAKEINTRESOURCE(32514)
 #define IDI_EXCLAMATION MAKEINTRESOURCE(32515)
 #define IDI_ASTERISK MAKEINTRESOURCE(32516)
-#define IDI_APPLICATION MAKEINTRESOURCE(32512)
 #define IDI_ERROR IDI_HAND
 #define IDI_WARNING IDI_EXCLAMATION
 #define IDI_INFORMATION IDI_ASTERISK
-
-// A null instance names a system icon, any other one the program's icon
-// resources (resources/icon/<id>-<px>.png). Null when there is none.
-// Icons are shared and live for the run (DestroyIcon does nothing).
-HICON LoadIcon(HINSTANCE instance, LPCSTR name);
-inline HICON LoadIconA(HINSTANCE instance, LPCSTR name) { return LoadIcon(instance, name); }
-inline BOOL DestroyIcon(HICON) { return TRUE; }
-// What the handle names: a program icon id, or a system icon (32512-32516);
-// 0 for a bad handle.
-UINT PlatformIconId(HICON icon);
-bool PlatformIsSystemIcon(HICON icon);

@@ -8,13 +8,10 @@
 
 #include "platform/app_resource.h"
 #include "platform/wingdi.h"
+#include "platform/winuser.h"
 
 #include <string>
 
-struct HMENU__;
-using HMENU = HMENU__*;
-struct HWND__;
-using HWND = HWND__*;
 class CWnd;
 
 constexpr UINT MF_STRING = 0x0000;

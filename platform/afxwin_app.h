@@ -202,17 +202,19 @@ BOOL InitMenuPopup(CCmdTarget* t, AFX_MSGCALL& c)   // void (CMenu*, UINT, BOOL)
 // the Qt application, runs InitInstance, the message loop (until WM_QUIT),
 // and ExitInstance after the main window has been deleted. SIGTERM and
 // SIGINT arrive as WM_CLOSE to the main window (the log-off of this system).
-class CWinApp : public CCmdTarget {
+class CWinApp : public CCmdTarget, public CWinThread {
 public:
     explicit CWinApp(LPCSTR lpszAppName = nullptr);
     ~CWinApp() override;
 
     // Start-up hook; FALSE ends the program at once (after ExitInstance).
-    virtual BOOL InitInstance();
+    BOOL InitInstance() override;
     // The message loop; returns ExitInstance().
-    virtual int Run();
+    int Run() override;
     // Exit hook; answers the exit code (that of WM_QUIT in the base).
-    virtual int ExitInstance();
+    int ExitInstance() override;
+    // Offered every queued message the window chain left; base: FALSE.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
     // Whether this object's map has a command handler for the id.
@@ -239,7 +241,6 @@ public:
     LPCSTR m_pszProfileName = nullptr;
     HINSTANCE m_hInstance = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
-    MSG m_msgCur{};
 
     DECLARE_MESSAGE_MAP()
 };
@@ -547,6 +548,9 @@ class PlatformControl : public CWnd {
 public:
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void PostNcDestroy() override;
+    // After the window exists (template controls too): size and content
+    // fixes that need the window.
+    virtual void PlatformAfterCreate() {}
     bool m_platformOwned = false;
 
 protected:
@@ -578,6 +582,7 @@ public:
     HICON SetIcon(HICON hIcon) { return reinterpret_cast<HICON>(SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(hIcon))); }
     HICON GetIcon() const { return reinterpret_cast<HICON>(::SendMessage(m_hWnd, STM_GETICON, 0, 0)); }
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PlatformAfterCreate() override;
 
 private:
     HICON m_icon = nullptr;
@@ -774,6 +779,7 @@ public:
     void ShowDropDown(BOOL bShowIt = TRUE) { SendMessage(CB_SHOWDROPDOWN, bShowIt); }
     BOOL GetDroppedState() const { return static_cast<BOOL>(::SendMessage(m_hWnd, CB_GETDROPPEDSTATE, 0, 0)); }
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PlatformAfterCreate() override;
 
     struct State;
 

@@ -18,6 +18,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The window layer's hook for the application's message filter.
+void PlatformSetAppMessageFilter(CWinThread* app);
+
 namespace {
 
 CWinApp* g_app = nullptr;
@@ -154,6 +157,8 @@ int CWinApp::Run()
 
 int CWinApp::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
 
+BOOL CWinApp::PreTranslateMessage(MSG*) { return FALSE; }
+
 BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
 {
     const AFX_MSGMAP_ENTRY* entry = AfxFindMessageEntry(GetMessageMap(), WM_COMMAND, static_cast<UINT>(nCode), nID);
@@ -228,6 +233,10 @@ int PlatformRunApp(CWinApp* app)
     if (!app)
         return -1;
     SignalWatch signalWatch;
+    std::unique_ptr<PlatformSleepWatch, void (*)(PlatformSleepWatch*)> sleepWatch(PlatformStartSleepWatch(),
+                                                                                 &PlatformStopSleepWatch);
+    PlatformSetAppMessageFilter(app);
+    PlatformSetMainWndSource(&AfxGetMainWnd);
     int code = 0;
     if (app->InitInstance()) {
         code = app->Run();
@@ -237,6 +246,7 @@ int PlatformRunApp(CWinApp* app)
         PlatformProcessEvents();
         code = app->ExitInstance();
     }
+    PlatformSetAppMessageFilter(nullptr);
     return code;
 }
 

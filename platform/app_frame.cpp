@@ -106,15 +106,17 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
 {
     if (lpszMenuName && !m_menu.m_hMenu && m_menu.Attach(::LoadMenu(AfxGetResourceHandle(), lpszMenuName)))
         m_hMenuBar = m_menu.m_hMenu;
-    if (m_hMenuBar)
-        PlatformSetMenuBar(true);
     const bool useDefault = rect.left == CW_USEDEFAULT;
     const int x = useDefault ? CW_USEDEFAULT : rect.left;
     const int y = useDefault ? CW_USEDEFAULT : rect.top;
     const int w = useDefault ? CW_USEDEFAULT : rect.right - rect.left;
     const int h = useDefault ? CW_USEDEFAULT : rect.bottom - rect.top;
-    return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, w, h,
-                    pParentWnd ? pParentWnd->m_hWnd : nullptr, m_hMenuBar);
+    if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, w, h,
+                  pParentWnd ? pParentWnd->m_hWnd : nullptr, m_hMenuBar))
+        return FALSE;
+    if (m_hMenuBar)
+        PlatformSetMenuBar(true);
+    return TRUE;
 }
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, void* pContext)
@@ -176,9 +178,12 @@ BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     // A menu or accelerator command runs only while its update handlers
     // leave it enabled (it may have been disabled since the menu showed).
-    if (lParam == 0 && !PlatformIsCommandEnabled(id))
+    if (lParam != 0)
+        return CWnd::OnCommand(wParam, lParam);   // a control's notice
+    if (!PlatformIsCommandEnabled(id))
         return TRUE;
-    return CWnd::OnCommand(wParam, lParam);
+    // Menus (0) and accelerators (1) alike are plain commands.
+    return OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)

@@ -39,27 +39,42 @@ Registry<const char*>& Strings()
     static Registry<const char*> registry;
     return registry;
 }
-Registry<const PlatformDlgTemplate*>& Dialogs()
-{
-    static Registry<const PlatformDlgTemplate*> registry;
-    return registry;
-}
-Registry<const PlatformMenuTemplate*>& Menus()
-{
-    static Registry<const PlatformMenuTemplate*> registry;
-    return registry;
-}
-Registry<const PlatformAccelTemplate*>& Accels()
-{
-    static Registry<const PlatformAccelTemplate*> registry;
-    return registry;
-}
-
+// Templates are kept as copies (registrars are often given temporaries);
+// the rows they point to live for the run.
 template <typename T>
-const T* FindTemplate(Registry<const T*>& registry, UINT id)
+class TemplateRegistry {
+public:
+    void Add(const T& value)
+    {
+        std::lock_guard lock(m_mutex);
+        m_entries[value.id] = value;
+    }
+    const T* Find(UINT id) const
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_entries.find(id);
+        return it == m_entries.end() ? nullptr : &it->second;   // map nodes stay put
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<UINT, T> m_entries;
+};
+
+TemplateRegistry<PlatformDlgTemplate>& Dialogs()
 {
-    const T* found = nullptr;
-    return registry.Find(id, &found) ? found : nullptr;
+    static TemplateRegistry<PlatformDlgTemplate> registry;
+    return registry;
+}
+TemplateRegistry<PlatformMenuTemplate>& Menus()
+{
+    static TemplateRegistry<PlatformMenuTemplate> registry;
+    return registry;
+}
+TemplateRegistry<PlatformAccelTemplate>& Accels()
+{
+    static TemplateRegistry<PlatformAccelTemplate> registry;
+    return registry;
 }
 
 // MAKEINTRESOURCE(id) or "#<id>"; 0 for anything else.
@@ -112,24 +127,24 @@ int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int size)
 
 PlatformDialogResource::PlatformDialogResource(const PlatformDlgTemplate& dialog)
 {
-    Dialogs().Add(dialog.id, &dialog);
+    Dialogs().Add(dialog);
 }
 
-const PlatformDlgTemplate* PlatformFindDialogTemplate(UINT id) { return FindTemplate(Dialogs(), id); }
+const PlatformDlgTemplate* PlatformFindDialogTemplate(UINT id) { return Dialogs().Find(id); }
 
 int PlatformDluToPixelsX(int dlu) { return MulDiv(dlu, PLATFORM_DLG_BASE_X, 4); }
 int PlatformDluToPixelsY(int dlu) { return MulDiv(dlu, PLATFORM_DLG_BASE_Y, 8); }
 
-PlatformMenuResource::PlatformMenuResource(const PlatformMenuTemplate& menu) { Menus().Add(menu.id, &menu); }
+PlatformMenuResource::PlatformMenuResource(const PlatformMenuTemplate& menu) { Menus().Add(menu); }
 
-const PlatformMenuTemplate* PlatformFindMenuTemplate(UINT id) { return FindTemplate(Menus(), id); }
+const PlatformMenuTemplate* PlatformFindMenuTemplate(UINT id) { return Menus().Find(id); }
 
 PlatformAccelResource::PlatformAccelResource(const PlatformAccelTemplate& table)
 {
-    Accels().Add(table.id, &table);
+    Accels().Add(table);
 }
 
-const PlatformAccelTemplate* PlatformFindAccelTemplate(UINT id) { return FindTemplate(Accels(), id); }
+const PlatformAccelTemplate* PlatformFindAccelTemplate(UINT id) { return Accels().Find(id); }
 
 HACCEL LoadAccelerators(HINSTANCE, LPCSTR name)
 {

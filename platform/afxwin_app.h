@@ -526,6 +526,10 @@ protected:
     int m_nModalResult = -1;
     UINT m_nDefID = IDOK;
     std::vector<HWND> m_controls;
+    HWND m_hLastFocus = nullptr;   // the control the dialog gives the focus back to
+
+private:
+    BOOL DialogKey(MSG* pMsg);
 
     DECLARE_MESSAGE_MAP()
 };

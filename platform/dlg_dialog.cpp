@@ -205,8 +205,10 @@ BOOL CDialog::CreateIndirect(const PlatformDlgTemplate* t, CWnd* pParentWnd)
         return FALSE;   // the dialog ended itself while it started
     if (t->style & WS_VISIBLE)
         ShowWindow(SW_SHOW);
-    if (focusDefault && first && ::IsWindow(first) && !child)
+    if (focusDefault && first && ::IsWindow(first) && !child) {
+        m_hLastFocus = first;
         ::SetFocus(first);
+    }
     return TRUE;
 }
 
@@ -227,6 +229,19 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             PrevDlgCtrl();
         else
             NextDlgCtrl();
+        return 0;
+    case WM_SETFOCUS:
+        // The dialog passes the focus on to the control that had it last
+        // (the first tab stop at first).
+        if (::IsWindow(m_hLastFocus) && ::IsChild(m_hWnd, m_hLastFocus) && PlatformDlgCanFocus(m_hLastFocus)) {
+            ::SetFocus(m_hLastFocus);
+        } else {
+            for (HWND c : m_controls)
+                if ((StyleOf(c) & WS_TABSTOP) && PlatformDlgCanFocus(c)) {
+                    ::SetFocus(c);
+                    break;
+                }
+        }
         return 0;
     case WM_CLOSE:
         // The close box is the cancel button.
@@ -316,6 +331,15 @@ void MoveFocus(const std::vector<HWND>& order, HWND from, bool backward, bool ta
 }  // namespace
 
 BOOL CDialog::IsDialogMessage(MSG* pMsg)
+{
+    const BOOL taken = DialogKey(pMsg);
+    const HWND focus = ::GetFocus();
+    if (focus && ::IsChild(m_hWnd, focus))
+        m_hLastFocus = focus;
+    return taken;
+}
+
+BOOL CDialog::DialogKey(MSG* pMsg)
 {
     if (!pMsg || pMsg->message != WM_KEYDOWN)
         return FALSE;

@@ -253,6 +253,8 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CREATE:
         s.readOnly = (GetStyle() & ES_READONLY) != 0;
+        if (const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam); cs && cs->lpszName)
+            s.text = cs->lpszName;
         return CWnd::DefWindowProc(message, wParam, lParam);
     case WM_SETTEXT: {
         const char* text = reinterpret_cast<const char*>(lParam);

@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <filesystem>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -301,7 +302,8 @@ HRESULT SHGetFolderPathA(HWND, int csidl, HANDLE, DWORD, LPSTR path)
     if (!path || (csidl & ~CSIDL_FLAG_CREATE) != CSIDL_APPDATA)
         return E_FAIL;
     const std::string folder = PlatformAppDataFolder();
-    ::mkdir(folder.c_str(), 0700);   // missing on a fresh account
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);   // missing on a fresh account
     const std::size_t n = std::min<std::size_t>(folder.size(), MAX_PATH - 1);
     std::memcpy(path, folder.data(), n);
     path[n] = '\0';

@@ -243,6 +243,23 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 }
         }
         return 0;
+    case WM_ERASEBKGND:
+        return TRUE;   // the paint covers everything
+    case WM_PAINT: {
+        CPaintDC dc(this);
+        CRect rc;
+        GetClientRect(&rc);
+        HBRUSH brush = reinterpret_cast<HBRUSH>(
+            SendMessage(WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(m_hWnd)));
+        if (brush) {
+            ::FillRect(dc, &rc, brush);
+        } else {
+            HBRUSH face = ::CreateSolidBrush(RGB(240, 240, 240));
+            ::FillRect(dc, &rc, face);
+            ::DeleteObject(face);
+        }
+        return 0;
+    }
     case WM_CLOSE:
         // The close box is the cancel button.
         SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);

@@ -74,4 +74,46 @@ inline std::string TextOf(HWND hwnd)
     return buffer;
 }
 
+// The dialog's image with its children's drawn over it, in z-order.
+inline void Compose(HDC dc, HWND hwnd, POINT at)
+{
+    if (!::IsWindowVisible(hwnd))
+        return;
+    if (HBITMAP image = PlatformCopyWindowImage(hwnd)) {
+        HDC src = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ old = ::SelectObject(src, image);
+        RECT rc;
+        ::GetClientRect(hwnd, &rc);
+        ::BitBlt(dc, at.x, at.y, rc.right, rc.bottom, src, 0, 0, SRCCOPY);
+        ::SelectObject(src, old);
+        ::DeleteDC(src);
+        ::DeleteObject(image);
+    }
+    std::vector<HWND> children;
+    for (HWND c = ::GetWindow(hwnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        children.push_back(c);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        POINT p{0, 0};
+        ::MapWindowPoints(*it, hwnd, &p, 1);
+        Compose(dc, *it, POINT{at.x + p.x, at.y + p.y});
+    }
+}
+
+
+// A picture of the window and its children, saved for review.
+inline bool SavePicture(HWND hwnd, const char* name)
+{
+    RECT rc;
+    ::GetClientRect(hwnd, &rc);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBITMAP picture = ::CreateCompatibleBitmap(nullptr, rc.right, rc.bottom);
+    HGDIOBJ old = ::SelectObject(dc, picture);
+    Compose(dc, hwnd, POINT{0, 0});
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    const bool ok = PlatformSaveBitmapPng(picture, PlatformScreenshotPath("app", name).c_str()) != FALSE;
+    ::DeleteObject(picture);
+    return ok;
+}
+
 }   // namespace apptest

@@ -369,3 +369,17 @@ TEST_F(Controls, ProgressKeepsA32BitRangeAndClampsThePosition)
     bar.SetMarquee(FALSE, 0);
     bar.m_hWnd = nullptr;
 }
+
+TEST_F(Controls, APictureForReview)
+{
+    ::SetWindowText(Item(kEdit), "Kick 1");
+    ::SendMessage(Item(kEdit), EM_SETSEL, 0, 4);
+    ::SetFocus(Item(kEdit));
+    ::SendMessage(Item(kCheck), BM_SETCHECK, BST_CHECKED, 0);
+    ::SendMessage(Item(kRadioB), BM_SETCHECK, BST_CHECKED, 0);
+    ::SendMessage(Item(kCombo), CB_SETCURSEL, 1, 0);
+    ::SendMessage(Item(kProgress), PBM_SETPOS, 60, 0);
+    ::SetWindowText(Item(kLabel), "Label\tTab");
+    PlatformFlushPaints();
+    EXPECT_TRUE(apptest::SavePicture(host.m_hWnd, "controls.png"));
+}

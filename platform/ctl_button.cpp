@@ -171,13 +171,24 @@ LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             const int box = 13;
             const int top = (rc.Height() - box) / 2;
             const CRect mark(0, top, box, top + box);
-            ctl::Fill(dc, mark, ctl::kWindow);
-            ctl::Frame(dc, mark, enabled ? ctl::kText : ctl::kGrayText);
-            if (m_check == BST_CHECKED) {
-                if (IsRadioType(type))
-                    ctl::Fill(dc, CRect(mark.left + 4, mark.top + 4, mark.right - 4, mark.bottom - 4), textColor);
-                else
-                    for (int i = 0; i < 3; ++i) {   // a tick
+            if (IsRadioType(type)) {
+                // A ring, with a dot when checked.
+                for (int y = 0; y < box; ++y)
+                    for (int x = 0; x < box; ++x) {
+                        const int d2 = (x - 6) * (x - 6) + (y - 6) * (y - 6);
+                        if (d2 > 42)
+                            continue;
+                        COLORREF c = d2 > 30 ? (enabled ? ctl::kText : ctl::kGrayText) : ctl::kWindow;
+                        if (m_check == BST_CHECKED && d2 <= 6)
+                            c = textColor;
+                        ::SetPixel(dc, mark.left + x, mark.top + y, c);
+                    }
+            } else {
+                ctl::Fill(dc, mark, ctl::kWindow);
+                ctl::Frame(dc, mark, enabled ? ctl::kText : ctl::kGrayText);
+            }
+            if (m_check == BST_CHECKED && !IsRadioType(type)) {
+                for (int i = 0; i < 3; ++i) {   // a tick
                         ctl::Fill(dc, CRect(mark.left + 3 + i, mark.top + 6 + i, mark.left + 4 + i, mark.top + 8 + i), textColor);
                         ctl::Fill(dc, CRect(mark.left + 6 + i, mark.top + 7 - i, mark.left + 7 + i, mark.top + 9 - i), textColor);
                     }

@@ -44,6 +44,13 @@ using TC_ITEM = TCITEMA;
 // TCM_SETCURFOCUS select without a notice. Focus and selection are one here.
 class CTabCtrl : public PlatformControl {
 public:
+    const char* PlatformKind() const override { return WC_TABCONTROLA; }
+    void PlatformTakeState(PlatformControl& from) override
+    {
+        PlatformControl::PlatformTakeState(from);
+        m_tabs = static_cast<CTabCtrl&>(from).m_tabs;
+        m_sel = static_cast<CTabCtrl&>(from).m_sel;
+    }
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     LONG InsertItem(int nItem, LPCSTR lpszItem)
     {
@@ -105,6 +112,18 @@ struct PBRANGE {
 // one step per interval, instead of showing the position.
 class CProgressCtrl : public PlatformControl {
 public:
+    const char* PlatformKind() const override { return PROGRESS_CLASSA; }
+    void PlatformTakeState(PlatformControl& from) override
+    {
+        PlatformControl::PlatformTakeState(from);
+        const auto& other = static_cast<CProgressCtrl&>(from);
+        m_low = other.m_low;
+        m_high = other.m_high;
+        m_pos = other.m_pos;
+        m_step = other.m_step;
+        m_marquee = other.m_marquee;
+        m_marqueeOffset = other.m_marqueeOffset;
+    }
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     void SetRange(short nLower, short nUpper) { SendMessage(PBM_SETRANGE, 0, MAKELPARAM(static_cast<WORD>(nLower), static_cast<WORD>(nUpper))); }
     void SetRange32(int nLower, int nUpper) { SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(nLower), nUpper); }

@@ -390,7 +390,7 @@ public:
     CFrameWnd();
     ~CFrameWnd() override;
 
-    static const CRect rectDefault;   // let the framework choose
+    static const CRect rectDefault;   // let the framework choose (CW_USEDEFAULT)
 
     // Resource nIDResource gives the menu bar (menu template), the icon,
     // the accelerators and the title (string nIDResource). FALSE when the
@@ -555,6 +555,11 @@ public:
     // After the window exists (template controls too): size and content
     // fixes that need the window.
     virtual void PlatformAfterCreate() {}
+    // Which control this is ("Button", "Edit" ...), and taking over the
+    // state of another object of the same kind (when a dialog's member
+    // control subclasses the item the template made).
+    virtual const char* PlatformKind() const = 0;
+    virtual void PlatformTakeState(PlatformControl& from) { m_font = from.m_font; }
     bool m_platformOwned = false;
 
 protected:
@@ -582,6 +587,12 @@ constexpr UINT STM_GETICON = 0x0171;
 
 class CStatic : public PlatformControl {
 public:
+    const char* PlatformKind() const override { return WC_STATICA; }
+    void PlatformTakeState(PlatformControl& from) override
+    {
+        PlatformControl::PlatformTakeState(from);
+        m_icon = static_cast<CStatic&>(from).m_icon;
+    }
     BOOL Create(LPCSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xFFFF);
     HICON SetIcon(HICON hIcon) { return reinterpret_cast<HICON>(SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(hIcon))); }
     HICON GetIcon() const { return reinterpret_cast<HICON>(::SendMessage(m_hWnd, STM_GETICON, 0, 0)); }
@@ -619,6 +630,12 @@ constexpr UINT BST_FOCUS = 8;
 // it) or Space with the focus notifies BN_CLICKED; BM_CLICK acts as a click.
 class CButton : public PlatformControl {
 public:
+    const char* PlatformKind() const override { return WC_BUTTONA; }
+    void PlatformTakeState(PlatformControl& from) override
+    {
+        PlatformControl::PlatformTakeState(from);
+        m_check = static_cast<CButton&>(from).m_check;
+    }
     BOOL Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     int GetCheck() const { return static_cast<int>(::SendMessage(m_hWnd, BM_GETCHECK, 0, 0)); }
     void SetCheck(int nCheck) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(nCheck)); }
@@ -674,6 +691,12 @@ constexpr WPARAM EC_RIGHTMARGIN = 0x0002;
 // gives the colours and brush. EN_CHANGE after a user's change.
 class CEdit : public PlatformControl {
 public:
+    const char* PlatformKind() const override { return WC_EDITA; }
+    void PlatformTakeState(PlatformControl& from) override
+    {
+        PlatformControl::PlatformTakeState(from);
+        m_state = static_cast<CEdit&>(from).m_state;
+    }
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     void LimitText(int nChars = 0) { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(nChars)); }
     void SetLimitText(UINT nMax) { SendMessage(EM_LIMITTEXT, nMax); }
@@ -736,6 +759,12 @@ constexpr int CB_ERRSPACE = -2;
 // itself takes the font's height.
 class CComboBox : public PlatformControl {
 public:
+    const char* PlatformKind() const override { return WC_COMBOBOXA; }
+    void PlatformTakeState(PlatformControl& from) override
+    {
+        PlatformControl::PlatformTakeState(from);
+        m_state = static_cast<CComboBox&>(from).m_state;
+    }
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     int GetCount() const { return static_cast<int>(::SendMessage(m_hWnd, CB_GETCOUNT, 0, 0)); }
     int GetCurSel() const { return static_cast<int>(::SendMessage(m_hWnd, CB_GETCURSEL, 0, 0)); }

@@ -106,11 +106,16 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
 {
     if (lpszMenuName && !m_menu.m_hMenu && m_menu.Attach(::LoadMenu(AfxGetResourceHandle(), lpszMenuName)))
         m_hMenuBar = m_menu.m_hMenu;
+    // The framework's default place: near the work area's top-left corner,
+    // three quarters of its size (PreCreateWindow may change it).
     const bool useDefault = rect.left == CW_USEDEFAULT;
-    const int x = useDefault ? CW_USEDEFAULT : rect.left;
-    const int y = useDefault ? CW_USEDEFAULT : rect.top;
-    const int w = useDefault ? CW_USEDEFAULT : rect.right - rect.left;
-    const int h = useDefault ? CW_USEDEFAULT : rect.bottom - rect.top;
+    RECT work{0, 0, 0, 0};
+    if (useDefault)
+        ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    const int x = useDefault ? work.left + 26 : rect.left;
+    const int y = useDefault ? work.top + 26 : rect.top;
+    const int w = useDefault ? (work.right - work.left) * 3 / 4 : rect.right - rect.left;
+    const int h = useDefault ? (work.bottom - work.top) * 3 / 4 : rect.bottom - rect.top;
     if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, w, h,
                   pParentWnd ? pParentWnd->m_hWnd : nullptr, m_hMenuBar))
         return FALSE;

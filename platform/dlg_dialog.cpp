@@ -508,8 +508,21 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
         pDX->Fail();
         return;
     }
-    // The object drives the item's window; the item's own object still
-    // receives its messages.
+    // The member takes the item over (its messages come to the member's map
+    // from now on) together with what the template's object held.
+    auto* member = dynamic_cast<PlatformControl*>(&rControl);
+    auto* made = dynamic_cast<PlatformControl*>(CWnd::FromHandlePermanent(item));
+    if (member && made && made != member && std::strcmp(member->PlatformKind(), made->PlatformKind()) == 0) {
+        member->PlatformTakeState(*made);
+        const bool owned = made->m_platformOwned;
+        if (member->Attach(item)) {
+            if (owned)
+                delete made;   // it let go of the window
+            return;
+        }
+    }
+    // Any other object only drives the item: its calls reach the item, the
+    // item's own object keeps its messages.
     rControl.m_hWnd = item;
 }
 

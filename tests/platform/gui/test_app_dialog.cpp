@@ -152,6 +152,8 @@ TEST_F(Dialogs, InitDialogRunsOnceWithTheControlsMadeAndFocusGoesToTheFirstTabSt
     EXPECT_EQ(Checked(kTwo), BST_CHECKED);
     EXPECT_EQ(Checked(kCheck), BST_CHECKED);
     EXPECT_EQ(::SendMessage(Item(kCombo), CB_GETCOUNT, 0, 0), 1);
+    // The member took the item over: its messages come to the member.
+    EXPECT_EQ(CWnd::FromHandle(Item(kCombo)), &dialog.combo);
 }
 
 TEST_F(Dialogs, RadioRunsEndAtTheNextGroupAndExchangeTheirIndex)

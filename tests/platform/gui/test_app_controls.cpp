@@ -383,3 +383,110 @@ TEST_F(Controls, APictureForReview)
     PlatformFlushPaints();
     EXPECT_TRUE(apptest::SavePicture(host.m_hWnd, "controls.png"));
 }
+
+namespace {
+
+// The columns of a window's picture that hold ink (not the background).
+std::vector<int> InkColumns(HWND hwnd, COLORREF background)
+{
+    std::vector<int> columns;
+    HBITMAP image = PlatformCopyWindowImage(hwnd);
+    if (!image)
+        return columns;
+    BITMAP bm{};
+    ::GetObject(image, sizeof bm, &bm);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, image);
+    for (int x = 0; x < bm.bmWidth; ++x)
+        for (int y = 0; y < bm.bmHeight; ++y)
+            if (::GetPixel(dc, x, y) != background) {
+                columns.push_back(x);
+                break;
+            }
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::DeleteObject(image);
+    return columns;
+}
+
+// A parent that colours its edit and static controls.
+class Painter : public wndtest::RecWnd {
+public:
+    CBrush brush;
+};
+
+}   // namespace
+
+TEST_F(Controls, StaticsPlaceTheirTextAsMeasuredAndShowIcons)
+{
+    CStatic* label = static_cast<CStatic*>(CWnd::FromHandle(Item(kLabel)));
+    ASSERT_NE(label, nullptr);
+    {
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ old = ::SelectObject(dc, PlatformGetDialogFont());
+        SIZE a{}, tab{};
+        ::GetTextExtentPoint32(dc, "A", 1, &a);
+        ::GetTextExtentPoint32(dc, "\t", 1, &tab);
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+        ::SetWindowText(Item(kLabel), "A\tB");
+        PlatformFlushPaints();
+        const std::vector<int> ink = InkColumns(Item(kLabel), RGB(240, 240, 240));
+        ASSERT_FALSE(ink.empty());
+        // B's ink starts where A and the tab end, as measured.
+        auto b = std::find_if(ink.begin(), ink.end(), [&](int x) { return x >= a.cx + 2; });   // past A's own ink
+        ASSERT_NE(b, ink.end());
+        EXPECT_GE(*b, a.cx + tab.cx);
+        EXPECT_LE(*b, a.cx + tab.cx + 2);
+    }
+    // Right-aligned text ends at the right edge; no wrapping of a long line.
+    label->ModifyStyle(SS_TYPEMASK, SS_RIGHT);
+    ::SetWindowText(Item(kLabel), "Mode:");
+    PlatformFlushPaints();
+    CRect rc;
+    label->GetClientRect(&rc);
+    std::vector<int> ink = InkColumns(Item(kLabel), RGB(240, 240, 240));
+    ASSERT_FALSE(ink.empty());
+    EXPECT_GE(ink.back(), rc.right - 3);
+    EXPECT_GT(ink.front(), 0);
+    // Icons: a system icon and the program's own (resource 905).
+    label->ModifyStyle(SS_TYPEMASK, SS_ICON);
+    for (HICON icon : {::LoadIcon(nullptr, IDI_HAND), ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(905))}) {
+        ASSERT_NE(icon, nullptr);
+        label->SetIcon(icon);
+        EXPECT_EQ(label->GetIcon(), icon);
+        PlatformFlushPaints();
+        EXPECT_FALSE(InkColumns(Item(kLabel), RGB(240, 240, 240)).empty());
+    }
+}
+
+TEST_F(Controls, TheParentColoursEditsAndTheirTextKeepsItsAlignment)
+{
+    Painter parent;
+    ASSERT_TRUE(parent.Make(nullptr, RECT{0, 0, 200, 100}, WS_POPUP | WS_VISIBLE));
+    parent.brush.CreateSolidBrush(RGB(0, 0, 0));
+    parent.On(WM_CTLCOLOREDIT, [&](wndtest::RecWnd&, WPARAM w, LPARAM, LRESULT* r) {
+        ::SetTextColor(reinterpret_cast<HDC>(w), RGB(255, 255, 255));
+        *r = reinterpret_cast<LRESULT>(static_cast<HBRUSH>(parent.brush));
+        return true;
+    });
+    struct Case {
+        DWORD align;
+    };
+    std::vector<std::vector<int>> inks;
+    for (DWORD align : {ES_LEFT, ES_CENTER, ES_RIGHT}) {
+        CEdit edit;
+        ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | align, CRect(0, 0, 120, 20), &parent, 1));
+        edit.SetFont(CFont::FromHandle(PlatformGetDialogFont()));
+        EXPECT_EQ(edit.GetFont()->m_hObject, PlatformGetDialogFont());
+        edit.SetWindowText("12");
+        PlatformFlushPaints();
+        inks.push_back(InkColumns(edit.m_hWnd, RGB(0, 0, 0)));   // white ink on the parent's black
+        ASSERT_FALSE(inks.back().empty());
+        edit.DestroyWindow();
+    }
+    EXPECT_LT(inks[0].front(), 5);
+    EXPECT_GT(inks[1].front(), 40);
+    EXPECT_LT(inks[1].back(), 80);
+    EXPECT_GT(inks[2].back(), 114);
+}

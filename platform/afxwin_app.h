@@ -216,7 +216,6 @@ public:
     // Offered every queued message the window chain left; base: FALSE.
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
-    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
     // Whether this object's map has a command handler for the id.
     BOOL PlatformHasCommandHandler(UINT nID) const;
 
@@ -509,7 +508,6 @@ public:
     UINT GetDlgItemText(int nID, LPSTR lpStr, int nMaxCount) const;
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
-    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The dialog keys for a key message of a control in this dialog (or in

@@ -158,14 +158,8 @@ BOOL CFrameWnd::SetMenu(CMenu* pMenu)
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
 {
     // The frame first, then the application.
-    const AFX_MSGMAP_ENTRY* entry = AfxFindMessageEntry(GetMessageMap(), WM_COMMAND, static_cast<UINT>(nCode), nID);
-    if (entry && pHandlerInfo)
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    if (entry) {
-        AFX_MSGCALL call{WM_COMMAND, MAKEWPARAM(static_cast<WORD>(nID), static_cast<WORD>(nCode)), 0, pExtra, 0};
-        if (DispatchMapEntry(WM_COMMAND, static_cast<UINT>(nCode), nID, call))
-            return TRUE;
-    }
     CWinApp* app = AfxGetApp();
     return app ? app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) : FALSE;
 }

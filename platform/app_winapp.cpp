@@ -160,17 +160,6 @@ int CWinApp::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
 
 BOOL CWinApp::PreTranslateMessage(MSG*) { return FALSE; }
 
-BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
-{
-    const AFX_MSGMAP_ENTRY* entry = AfxFindMessageEntry(GetMessageMap(), WM_COMMAND, static_cast<UINT>(nCode), nID);
-    if (!entry)
-        return FALSE;
-    if (pHandlerInfo)
-        return TRUE;   // only asked whether there is a handler
-    AFX_MSGCALL call{WM_COMMAND, MAKEWPARAM(static_cast<WORD>(nID), static_cast<WORD>(nCode)), 0, pExtra, 0};
-    return DispatchMapEntry(WM_COMMAND, static_cast<UINT>(nCode), nID, call);
-}
-
 BOOL CWinApp::PlatformHasCommandHandler(UINT nID) const
 {
     return AfxFindMessageEntry(GetMessageMap(), WM_COMMAND, CN_COMMAND, nID) != nullptr;

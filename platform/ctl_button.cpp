@@ -140,17 +140,13 @@ LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         Invalidate();
         return CWnd::DefWindowProc(message, wParam, lParam);
     case WM_PAINT: {
-        CPaintDC dc(this);
-        CRect rc;
-        GetClientRect(&rc);
-        HGDIOBJ oldFont = ::SelectObject(dc, ControlFont());
+        ctl::PaintScope paint(this, ControlFont());
+        CPaintDC& dc = paint.dc;
+        const CRect& rc = paint.rc;
         const bool enabled = ::IsWindowEnabled(m_hWnd) != FALSE;
-        HBRUSH brush = ctl::ParentColors(this, dc, WM_CTLCOLORBTN, enabled ? ctl::kText : ctl::kGrayText);
-        const COLORREF textColor = enabled ? ::GetTextColor(dc) : ctl::kGrayText;
-        if (brush)
-            ::FillRect(dc, &rc, brush);
-        else
-            ctl::Fill(dc, rc, ctl::kFace);
+        const COLORREF given =
+            ctl::FillBackground(this, dc, rc, WM_CTLCOLORBTN, enabled ? ctl::kText : ctl::kGrayText, ctl::kFace);
+        const COLORREF textColor = enabled ? given : ctl::kGrayText;
         const std::string text = TextOf(m_hWnd);
         const int th = ctl::FontHeight(dc);
         const int tw = ctl::TextWidth(dc, text);
@@ -199,7 +195,6 @@ LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             if (::GetFocus() == m_hWnd && !text.empty())
                 ctl::Frame(dc, CRect(box + 2, (rc.Height() - th) / 2 - 1, box + 6 + tw, (rc.Height() + th) / 2 + 1), ctl::kFrame);
         }
-        ::SelectObject(dc, oldFont);
         return 0;
     }
     default:

@@ -309,10 +309,9 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         NotifyParent(message == WM_SETFOCUS ? CBN_SETFOCUS : CBN_KILLFOCUS);
         return CWnd::DefWindowProc(message, wParam, lParam);
     case WM_PAINT: {
-        CPaintDC dc(this);
-        CRect rc;
-        GetClientRect(&rc);
-        HGDIOBJ oldFont = ::SelectObject(dc, ControlFont());
+        ctl::PaintScope paint(this, ControlFont());
+        CPaintDC& dc = paint.dc;
+        const CRect& rc = paint.rc;
         const bool enabled = ::IsWindowEnabled(m_hWnd) != FALSE;
         ctl::Fill(dc, rc, enabled ? ctl::kWindow : ctl::kFace);
         ctl::Frame(dc, rc, ctl::kFrame);
@@ -329,7 +328,6 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (const PlatformComboList::Item* item = list.At(list.Selection()))
             ctl::Text(dc, field.left + 2, (rc.Height() - ctl::FontHeight(dc)) / 2, item->text,
                       !enabled ? ctl::kGrayText : focused ? ctl::kHighlightText : ctl::kText);
-        ::SelectObject(dc, oldFont);
         return 0;
     }
     default:

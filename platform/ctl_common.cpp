@@ -79,6 +79,15 @@ HBRUSH ParentColors(CWnd* control, HDC dc, UINT message, COLORREF text)
         ::SendMessage(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control->m_hWnd)));
 }
 
+COLORREF FillBackground(CWnd* control, HDC dc, const RECT& rc, UINT message, COLORREF text, COLORREF own)
+{
+    if (HBRUSH brush = ParentColors(control, dc, message, text))
+        ::FillRect(dc, &rc, brush);
+    else
+        Fill(dc, rc, own);
+    return ::GetTextColor(dc);
+}
+
 MeasureDC::MeasureDC(HFONT font) : m_dc(::CreateCompatibleDC(nullptr))
 {
     m_old = ::SelectObject(m_dc, font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(DEFAULT_GUI_FONT));

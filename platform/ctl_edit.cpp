@@ -492,20 +492,15 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         NotifyParent(EN_KILLFOCUS);
         return CWnd::DefWindowProc(message, wParam, lParam);
     case WM_PAINT: {
-        CPaintDC dc(this);
-        CRect rc;
-        GetClientRect(&rc);
-        HGDIOBJ oldFont = ::SelectObject(dc, ControlFont());
+        ctl::PaintScope paint(this, ControlFont());
+        CPaintDC& dc = paint.dc;
+        const CRect& rc = paint.rc;
         const bool enabled = ::IsWindowEnabled(m_hWnd) != FALSE;
         const bool plain = s.readOnly || !enabled;
         // Read-only and disabled edits are coloured as statics.
-        HBRUSH brush = ctl::ParentColors(this, dc, plain ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
-                                         enabled ? ctl::kText : ctl::kGrayText);
-        const COLORREF textColor = ::GetTextColor(dc);
-        if (brush)
-            ::FillRect(dc, &rc, brush);
-        else
-            ctl::Fill(dc, rc, plain ? ctl::kFace : ctl::kWindow);
+        const COLORREF textColor = ctl::FillBackground(this, dc, rc, plain ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                                                       enabled ? ctl::kText : ctl::kGrayText,
+                                                       plain ? ctl::kFace : ctl::kWindow);
         if (GetStyle() & WS_BORDER)
             ctl::Frame(dc, rc, ctl::kFrame);
         const Layout l = MakeLayout(this, s, dc);
@@ -528,7 +523,6 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             const int x = std::min(l.XOf(s.caret), clipRight - 1);
             ctl::Fill(dc, CRect(x, l.top, x + 1, l.top + ctl::FontHeight(dc)), textColor);
         }
-        ::SelectObject(dc, oldFont);
         return 0;
     }
     default:

@@ -31,6 +31,30 @@ int FontHeight(HDC dc);
 // (or `text`).
 HBRUSH ParentColors(CWnd* control, HDC dc, UINT message, COLORREF text);
 
+// WM_PAINT of a control: the paint DC with the control's font selected
+// (put back at the end) and the client rectangle.
+class PaintScope {
+public:
+    PaintScope(CWnd* control, HFONT font) : dc(control)
+    {
+        control->GetClientRect(&rc);
+        m_old = ::SelectObject(dc, font);
+    }
+    ~PaintScope() { ::SelectObject(dc, m_old); }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+
+    CPaintDC dc;
+    CRect rc;
+
+private:
+    HGDIOBJ m_old;
+};
+
+// Fills the background with what the parent answers (WM_CTLCOLORxxx) or
+// the control's own colour; answers the text colour to draw with.
+COLORREF FillBackground(CWnd* control, HDC dc, const RECT& rc, UINT message, COLORREF text, COLORREF own);
+
 // A DC for measuring in the control's font (a memory DC; released by the destructor).
 class MeasureDC {
 public:

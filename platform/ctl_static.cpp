@@ -86,17 +86,12 @@ LRESULT CStatic::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     case WM_PAINT: {
-        CPaintDC dc(this);
-        CRect rc;
-        GetClientRect(&rc);
-        HGDIOBJ oldFont = ::SelectObject(dc, ControlFont());
+        ctl::PaintScope paint(this, ControlFont());
+        CPaintDC& dc = paint.dc;
+        const CRect& rc = paint.rc;
         const bool enabled = ::IsWindowEnabled(m_hWnd);
-        HBRUSH brush = ctl::ParentColors(this, dc, WM_CTLCOLORSTATIC, enabled ? ctl::kText : ctl::kGrayText);
-        const COLORREF textColor = ::GetTextColor(dc);
-        if (brush)
-            ::FillRect(dc, &rc, brush);
-        else
-            ctl::Fill(dc, rc, ctl::kFace);
+        const COLORREF textColor =
+            ctl::FillBackground(this, dc, rc, WM_CTLCOLORSTATIC, enabled ? ctl::kText : ctl::kGrayText, ctl::kFace);
         const DWORD type = GetStyle() & SS_TYPEMASK;
         if (type == SS_ICON) {
             if (m_icon) {
@@ -124,7 +119,6 @@ LRESULT CStatic::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 y += lineHeight;
             }
         }
-        ::SelectObject(dc, oldFont);
         return 0;
     }
     default:

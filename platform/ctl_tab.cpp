@@ -136,10 +136,9 @@ LRESULT CTabCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         Invalidate();
         return CWnd::DefWindowProc(message, wParam, lParam);
     case WM_PAINT: {
-        CPaintDC dc(this);
-        CRect rc;
-        GetClientRect(&rc);
-        HGDIOBJ oldFont = ::SelectObject(dc, ControlFont());
+        ctl::PaintScope paint(this, ControlFont());
+        CPaintDC& dc = paint.dc;
+        const CRect& rc = paint.rc;
         ctl::Fill(dc, rc, ctl::kFace);
         const int row = TabRowHeight(ControlFont());
         const CRect body(rc.left, row, rc.right, rc.bottom);
@@ -155,7 +154,6 @@ LRESULT CTabCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 ctl::Fill(dc, CRect(tab.left + 1, row - 1, tab.right - 1, row + 1), ctl::kWindow);
             ctl::Text(dc, tab.left + kTabPadding / 2, tab.top + 3, m_tabs[static_cast<std::size_t>(i)].text, ctl::kText);
         }
-        ::SelectObject(dc, oldFont);
         return 0;
     }
     default:

@@ -10,8 +10,6 @@
 
 namespace {
 
-struct CheckOnly {};
-
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(::GetWindowLong(hwnd, GWL_STYLE)); }
 
 PlatformControl* MakeControl(const char* windowClass)
@@ -299,17 +297,6 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
 }
 
 void CDialog::DoDataExchange(CDataExchange*) {}
-
-BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
-{
-    const AFX_MSGMAP_ENTRY* entry = AfxFindMessageEntry(GetMessageMap(), WM_COMMAND, static_cast<UINT>(nCode), nID);
-    if (!entry)
-        return FALSE;
-    if (pHandlerInfo)
-        return TRUE;
-    AFX_MSGCALL call{WM_COMMAND, MAKEWPARAM(static_cast<WORD>(nID), static_cast<WORD>(nCode)), 0, pExtra, 0};
-    return DispatchMapEntry(WM_COMMAND, static_cast<UINT>(nCode), nID, call);
-}
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg)
 {

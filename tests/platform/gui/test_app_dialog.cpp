@@ -59,6 +59,8 @@ protected:
         events.push_back("cancel");
         CDialog::OnCancel();
     }
+    afx_msg void OnCheckClicked() { events.push_back("check"); }
+    afx_msg void OnComboChange() { events.push_back("combo"); }
     afx_msg void OnRadio(UINT id)
     {
         events.push_back("radio " + std::to_string(id));
@@ -69,6 +71,8 @@ protected:
 
 BEGIN_MESSAGE_MAP(FixtureDialog, CDialog)
     ON_CONTROL_RANGE(BN_CLICKED, kOne, kOther, OnRadio)
+    ON_BN_CLICKED(kCheck, OnCheckClicked)
+    ON_CBN_SELCHANGE(kCombo, OnComboChange)
 END_MESSAGE_MAP()
 
 class Dialogs : public apptest::AppTest {
@@ -180,8 +184,12 @@ TEST_F(Dialogs, RadioRunsEndAtTheNextGroupAndExchangeTheirIndex)
     dialog.check = 0;
     dialog.UpdateData(FALSE);
     EXPECT_EQ(Checked(kCheck), BST_UNCHECKED);
-    // Only the user's clicks reached the handler.
-    EXPECT_EQ(dialog.events, (std::vector<std::string>{"init", "radio 1004", "radio 1005"}));
+    Click(kCheck);
+    ::SetFocus(Item(kCombo));
+    PlatformInputKey(VK_DOWN, true);
+    PlatformProcessEvents();
+    // Only the user's actions reached the handlers, each its own.
+    EXPECT_EQ(dialog.events, (std::vector<std::string>{"init", "radio 1004", "radio 1005", "check", "combo"}));
 }
 
 TEST_F(Dialogs, TabWalksTheTabStopsAndArrowsMoveWithinTheRun)

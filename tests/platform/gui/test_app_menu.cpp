@@ -206,3 +206,41 @@ TEST_F(Menus, OwnerDrawnItemsAreMeasuredByTheOwnerAndPaintedByTheirMenu)
     EXPECT_EQ(other.measuredByMenu, 1);
     EXPECT_EQ(runner.items.at(0).size.cx, 60);
 }
+
+namespace {
+
+// The toolkit's way: the owner's map takes WM_MEASUREITEM.
+class MeasuringOwner : public CWnd {
+public:
+    std::vector<std::pair<int, UINT>> measured;   // control id, item id
+
+protected:
+    afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT mis)
+    {
+        measured.emplace_back(nIDCtl, mis->itemID);
+        mis->itemWidth = 77;
+        mis->itemHeight = 14;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(MeasuringOwner, CWnd)
+    ON_WM_MEASUREITEM()
+END_MESSAGE_MAP()
+
+}   // namespace
+
+TEST_F(Menus, AnOwnersMessageMapMeasuresThroughOnMeasureItem)
+{
+    apptest::MenuScript runner;
+    MeasuringOwner owner2;
+    ASSERT_TRUE(owner2.CreateEx(0, nullptr, "owner", WS_POPUP, CRect(0, 0, 40, 40), nullptr, 0));
+    PaintedMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_OWNERDRAW, 51, nullptr);
+    menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, 0, 0, &owner2);
+    EXPECT_EQ(owner2.measured, (std::vector<std::pair<int, UINT>>{{0, 51}}));
+    EXPECT_EQ(runner.items.at(0).size.cx, 77);
+    EXPECT_EQ(menu.measuredByMenu, 0);
+    owner2.DestroyWindow();
+}

@@ -417,8 +417,10 @@ public:
     // (update handlers, the menu through TrackPopupMenu's runner, then the
     // chosen command). FALSE when there is no such popup.
     BOOL PlatformOpenMenuBarItem(int index);
-    // The menu bar's strip (above the client area), for pictures.
+    // Where popup `index` sits in the bar (above the client area).
     RECT PlatformMenuBarItemRect(int index) const;
+    // The popup whose underlined letter is the key (Alt+letter), -1 for none.
+    int PlatformMenuBarMnemonic(UINT vk) const;
 
 protected:
     afx_msg void OnClose();
@@ -430,6 +432,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    bool WndInputAllowed() const;
     struct MenuBar;
     std::unique_ptr<MenuBar> m_menuBar;
     CMenu m_menu;              // the menu LoadFrame made (destroyed with the frame)

@@ -2,6 +2,7 @@
 // command-UI updates; CCmdUI.
 #include "platform/afxwin_app.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -190,7 +191,32 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
     if (m_hAccelTable && pMsg && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) &&
         TranslateAccelerator(m_hWnd, m_hAccelTable, pMsg))
         return TRUE;
+    // The menu bar's keys: Alt with a popup's underlined letter, or F10.
+    if (pMsg && pMsg->message == WM_SYSKEYDOWN && GetMenu() && WndInputAllowed()) {
+        const int index = pMsg->wParam == VK_F10 ? 0 : PlatformMenuBarMnemonic(static_cast<UINT>(pMsg->wParam));
+        if (index >= 0) {
+            PlatformOpenMenuBarItem(index);
+            return TRUE;
+        }
+    }
     return CWnd::PreTranslateMessage(pMsg);
+}
+
+bool CFrameWnd::WndInputAllowed() const { return ::IsWindowEnabled(m_hWnd) != FALSE; }
+
+int CFrameWnd::PlatformMenuBarMnemonic(UINT vk) const
+{
+    CMenu* bar = GetMenu();
+    if (!bar || vk > 0xFF || !std::isalnum(static_cast<int>(vk)))
+        return -1;
+    for (int i = 0; i < bar->GetMenuItemCount(); ++i) {
+        char text[256] = {};
+        ::GetMenuStringA(bar->m_hMenu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        const char* amp = std::strchr(text, '&');
+        if (amp && amp[1] && std::toupper(static_cast<unsigned char>(amp[1])) == static_cast<int>(vk))
+            return i;
+    }
+    return -1;
 }
 
 void CFrameWnd::PlatformUpdatePopup(CMenu* popup)

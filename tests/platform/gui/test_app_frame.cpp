@@ -113,7 +113,7 @@ protected:
         app.reset();
         AppTest::TearDown();
     }
-    void Key(UINT vk, UINT mods)
+    void Key(UINT vk, UINT mods = 0)
     {
         PlatformInputKey(vk, true, mods);
         PlatformInputKey(vk, false, mods);
@@ -218,4 +218,21 @@ TEST_F(FrameCommands, TheExitCommandClosesTheMainWindowAndPostsQuit)
     EXPECT_EQ(app->m_pMainWnd, nullptr);
     MSG msg;
     EXPECT_TRUE(::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(FrameCommands, AltWithAnUnderlinedLetterOrF10OpensAPopupOfTheBar)
+{
+    apptest::MenuScript runner;
+    runner.choose = "App";
+    Key('E', PLATFORM_MOD_ALT);
+    ASSERT_EQ(runner.shown.size(), 1u);
+    EXPECT_TRUE(runner.shown.back().count("Nobody"));
+    EXPECT_EQ(counts.appCmd, 1);
+    runner.choose = "Run";
+    Key(VK_F10);
+    ASSERT_EQ(runner.shown.size(), 2u);
+    EXPECT_TRUE(runner.shown.back().count("Locked"));
+    EXPECT_EQ(counts.frameRun, 1);
+    Key('Z', PLATFORM_MOD_ALT);   // no such letter
+    EXPECT_EQ(runner.shown.size(), 2u);
 }

@@ -567,8 +567,7 @@ protected:
     HFONT ControlFont() const;
     // Tells the parent (WM_COMMAND with the control's id and the code).
     void NotifyParent(UINT code);
-    // Sets the dialog's default-button look when focus moves (buttons).
-    HFONT m_font = nullptr;
+    HFONT m_font = nullptr;   // WM_SETFONT's; null: the dialog font
 };
 
 // Static: SS_LEFT / SS_CENTER / SS_RIGHT text, one line per line feed,

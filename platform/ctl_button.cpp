@@ -135,10 +135,6 @@ LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == ' ' && type != BS_GROUPBOX)
             Click();
         return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        Invalidate();
-        return CWnd::DefWindowProc(message, wParam, lParam);
     case WM_PAINT: {
         ctl::PaintScope paint(this, ControlFont());
         CPaintDC& dc = paint.dc;

@@ -305,9 +305,8 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-        Invalidate();
         NotifyParent(message == WM_SETFOCUS ? CBN_SETFOCUS : CBN_KILLFOCUS);
-        return CWnd::DefWindowProc(message, wParam, lParam);
+        return PlatformControl::DefWindowProc(message, wParam, lParam);
     case WM_PAINT: {
         ctl::PaintScope paint(this, ControlFont());
         CPaintDC& dc = paint.dc;

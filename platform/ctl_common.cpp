@@ -117,7 +117,9 @@ LRESULT PlatformControl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lPara
         return r;
     }
     case WM_ENABLE:
-        Invalidate();
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        Invalidate();   // focus and enabled state show
         return CWnd::DefWindowProc(message, wParam, lParam);
     case WM_ERASEBKGND:
         return TRUE;   // the paint covers everything

@@ -483,14 +483,12 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         s.dragging = false;
         return CWnd::DefWindowProc(message, wParam, lParam);
     case WM_SETFOCUS:
-        Invalidate();
         NotifyParent(EN_SETFOCUS);
-        return CWnd::DefWindowProc(message, wParam, lParam);
+        return PlatformControl::DefWindowProc(message, wParam, lParam);
     case WM_KILLFOCUS:
         s.typing = false;
-        Invalidate();
         NotifyParent(EN_KILLFOCUS);
-        return CWnd::DefWindowProc(message, wParam, lParam);
+        return PlatformControl::DefWindowProc(message, wParam, lParam);
     case WM_PAINT: {
         ctl::PaintScope paint(this, ControlFont());
         CPaintDC& dc = paint.dc;

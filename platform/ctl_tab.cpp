@@ -131,10 +131,6 @@ LRESULT CTabCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         else if (wParam == VK_RIGHT)
             SelectByUser(m_sel + 1);
         return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        Invalidate();
-        return CWnd::DefWindowProc(message, wParam, lParam);
     case WM_PAINT: {
         ctl::PaintScope paint(this, ControlFont());
         CPaintDC& dc = paint.dc;

@@ -1,0 +1,306 @@
+// CFrameWnd: LoadFrame, the menu bar, accelerators, command routing and the
+// command-UI updates; CCmdUI.
+#include "platform/afxwin_app.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+struct CheckOnly {};   // pHandlerInfo of a "is there a handler?" question
+
+}  // namespace
+
+// ---- CCmdUI ---------------------------------------------------------------------------------
+
+void CCmdUI::Enable(BOOL bOn)
+{
+    m_platformEnabled = bOn != FALSE;
+    m_bEnableChanged = TRUE;
+    if (m_pMenu)
+        m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : MF_GRAYED));
+}
+
+void CCmdUI::SetCheck(int nCheck)
+{
+    m_platformCheck = nCheck;
+    if (m_pMenu)
+        m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void CCmdUI::SetRadio(BOOL bOn) { SetCheck(bOn ? 1 : 0); }
+
+void CCmdUI::SetText(LPCSTR) {}
+
+BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
+{
+    if (!pTarget || m_nID == 0)
+        return TRUE;
+    m_bEnableChanged = FALSE;
+    const BOOL handled = pTarget->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this, nullptr);
+    if (bDisableIfNoHndler && !m_bEnableChanged) {
+        CheckOnly info;
+        Enable(pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info));
+    }
+    return handled;
+}
+
+// ---- accelerators ---------------------------------------------------------------------------
+
+int TranslateAccelerator(HWND hwnd, HACCEL accel, LPMSG msg)
+{
+    const PlatformAccelTemplate* table = PlatformAccelTable(accel);
+    if (!table || !msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) || !::IsWindow(hwnd))
+        return FALSE;
+    const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const bool control = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const bool alt = (::GetKeyState(VK_MENU) & 0x8000) != 0;
+    for (int i = 0; i < table->count; ++i) {
+        const ACCEL& a = table->entries[i];
+        if (!(a.fVirt & FVIRTKEY) || a.key != msg->wParam)
+            continue;
+        if (((a.fVirt & FSHIFT) != 0) != shift || ((a.fVirt & FCONTROL) != 0) != control ||
+            ((a.fVirt & FALT) != 0) != alt)
+            continue;
+        // A disabled window takes no input, its accelerators neither.
+        for (HWND w = hwnd; w; w = (::GetWindowLong(w, GWL_STYLE) & WS_CHILD) ? ::GetParent(w) : nullptr)
+            if (!::IsWindowEnabled(w))
+                return FALSE;
+        ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// ---- CFrameWnd ------------------------------------------------------------------------------
+
+const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
+
+struct CFrameWnd::MenuBar {
+    int openIndex = -1;   // the popup being shown
+};
+
+BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+    ON_WM_CLOSE()
+    ON_WM_NCDESTROY()
+END_MESSAGE_MAP()
+
+CFrameWnd::CFrameWnd() : m_menuBar(std::make_unique<MenuBar>()) {}
+
+CFrameWnd::~CFrameWnd()
+{
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this)
+        app->m_pMainWnd = nullptr;
+}
+
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CWnd::PreCreateWindow(cs))
+        return FALSE;
+    cs.style &= ~FWS_ADDTOTITLE;
+    cs.dwExStyle |= WS_EX_CLIENTEDGE;
+    return TRUE;
+}
+
+BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParentWnd, LPCSTR lpszMenuName, DWORD dwExStyle, void*)
+{
+    if (lpszMenuName && !m_menu.m_hMenu && m_menu.Attach(::LoadMenu(AfxGetResourceHandle(), lpszMenuName)))
+        m_hMenuBar = m_menu.m_hMenu;
+    // The framework's default place: near the work area's top-left corner,
+    // three quarters of its size (PreCreateWindow may change it).
+    const bool useDefault = rect.left == CW_USEDEFAULT;
+    RECT work{0, 0, 0, 0};
+    if (useDefault)
+        ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    const int x = useDefault ? work.left + 26 : rect.left;
+    const int y = useDefault ? work.top + 26 : rect.top;
+    const int w = useDefault ? (work.right - work.left) * 3 / 4 : rect.right - rect.left;
+    const int h = useDefault ? (work.bottom - work.top) * 3 / 4 : rect.bottom - rect.top;
+    if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, w, h,
+                  pParentWnd ? pParentWnd->m_hWnd : nullptr, m_hMenuBar))
+        return FALSE;
+    if (m_hMenuBar)
+        PlatformSetMenuBar(true);
+    return TRUE;
+}
+
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, void* pContext)
+{
+    m_nIDHelp = nIDResource;
+    std::string title;
+    PlatformLoadString(nIDResource, &title);
+    // The frame class of the framework, with the resource's icon.
+    HICON icon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
+    LPCSTR frameClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), nullptr, icon);
+    if (PlatformFindMenuTemplate(nIDResource) &&
+        m_menu.Attach(::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource))))
+        m_hMenuBar = m_menu.m_hMenu;
+    if (!Create(frameClass, title.c_str(), dwDefaultStyle, rectDefault, pParentWnd, nullptr, 0, pContext))
+        return FALSE;
+    m_hAccelTable = ::LoadAccelerators(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
+    if (icon) {
+        SetIcon(icon, TRUE);
+        SetIcon(icon, FALSE);
+    }
+    return TRUE;
+}
+
+CMenu* CFrameWnd::GetMenu() const { return CMenu::FromHandle(m_hMenuBar); }
+
+BOOL CFrameWnd::SetMenu(CMenu* pMenu)
+{
+    // The bar shows the menu; the caller keeps owning it.
+    m_hMenuBar = pMenu ? pMenu->m_hMenu : nullptr;
+    PlatformSetMenuBar(m_hMenuBar != nullptr);
+    return TRUE;
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
+{
+    // The frame first, then the application.
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    CWinApp* app = AfxGetApp();
+    return app ? app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) : FALSE;
+}
+
+bool CFrameWnd::PlatformIsCommandEnabled(UINT nID)
+{
+    CCmdUI state;
+    state.m_nID = nID;
+    state.DoUpdate(this, m_bAutoMenuEnable);
+    return state.m_platformEnabled;
+}
+
+BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    // A menu or accelerator command runs only while its update handlers
+    // leave it enabled (it may have been disabled since the menu showed).
+    if (lParam != 0)
+        return CWnd::OnCommand(wParam, lParam);   // a control's notice
+    if (!PlatformIsCommandEnabled(id))
+        return TRUE;
+    // Menus (0) and accelerators (1) alike are plain commands.
+    return OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
+{
+    if (m_hAccelTable && pMsg && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) &&
+        TranslateAccelerator(m_hWnd, m_hAccelTable, pMsg))
+        return TRUE;
+    // The menu bar's keys: Alt with a popup's underlined letter, or F10.
+    if (pMsg && pMsg->message == WM_SYSKEYDOWN && GetMenu() && WndInputAllowed()) {
+        const int index = pMsg->wParam == VK_F10 ? 0 : PlatformMenuBarMnemonic(static_cast<UINT>(pMsg->wParam));
+        if (index >= 0) {
+            PlatformOpenMenuBarItem(index);
+            return TRUE;
+        }
+    }
+    return CWnd::PreTranslateMessage(pMsg);
+}
+
+bool CFrameWnd::WndInputAllowed() const { return ::IsWindowEnabled(m_hWnd) != FALSE; }
+
+int CFrameWnd::PlatformMenuBarMnemonic(UINT vk) const
+{
+    CMenu* bar = GetMenu();
+    if (!bar || vk > 0xFF || !std::isalnum(static_cast<int>(vk)))
+        return -1;
+    for (int i = 0; i < bar->GetMenuItemCount(); ++i) {
+        char text[256] = {};
+        ::GetMenuStringA(bar->m_hMenu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        const char* amp = std::strchr(text, '&');
+        if (amp && amp[1] && std::toupper(static_cast<unsigned char>(amp[1])) == static_cast<int>(vk))
+            return i;
+    }
+    return -1;
+}
+
+void CFrameWnd::PlatformUpdatePopup(CMenu* popup)
+{
+    if (!popup)
+        return;
+    const int n = popup->GetMenuItemCount();
+    for (int i = 0; i < n; ++i) {
+        const UINT state = popup->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION);
+        if (state & MF_SEPARATOR)
+            continue;
+        if (state & MF_POPUP) {
+            PlatformUpdatePopup(popup->GetSubMenu(i));
+            continue;
+        }
+        CCmdUI ui;
+        ui.m_nID = popup->GetMenuItemID(i);
+        ui.m_nIndex = static_cast<UINT>(i);
+        ui.m_nIndexMax = static_cast<UINT>(n);
+        ui.m_pMenu = popup;
+        ui.DoUpdate(this, m_bAutoMenuEnable);
+    }
+}
+
+RECT CFrameWnd::PlatformMenuBarItemRect(int index) const
+{
+    // Items side by side in the bar, each as wide as its text plus a margin.
+    RECT rc{0, -GetSystemMetrics(SM_CYMENU), 0, 0};
+    CMenu* bar = GetMenu();
+    if (!bar)
+        return RECT{0, 0, 0, 0};
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+    for (int i = 0; i <= index && i < bar->GetMenuItemCount(); ++i) {
+        char text[256] = {};
+        ::GetMenuStringA(bar->m_hMenu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        std::string shown;
+        for (const char* p = text; *p; ++p)
+            if (*p != '&')
+                shown += *p;
+        SIZE size{};
+        ::GetTextExtentPoint32(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+        rc.left = rc.right;
+        rc.right = rc.left + size.cx + 16;
+    }
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return rc;
+}
+
+BOOL CFrameWnd::PlatformOpenMenuBarItem(int index)
+{
+    CMenu* bar = GetMenu();
+    CMenu* popup = bar ? bar->GetSubMenu(index) : nullptr;
+    if (!popup || !::IsWindowEnabled(m_hWnd))
+        return FALSE;
+    PlatformUpdatePopup(popup);
+    const RECT item = PlatformMenuBarItemRect(index);
+    POINT pt{item.left, 0};
+    ClientToScreen(&pt);
+    m_menuBar->openIndex = index;
+    const UINT id = static_cast<UINT>(::TrackPopupMenu(popup->m_hMenu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD,
+                                                       pt.x, pt.y, 0, m_hWnd, nullptr));
+    m_menuBar->openIndex = -1;
+    if (id != 0 && ::IsWindow(m_hWnd))
+        SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+    return TRUE;
+}
+
+LRESULT CFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+void CFrameWnd::OnClose() { DestroyWindow(); }
+
+void CFrameWnd::OnNcDestroy()
+{
+    // The main window's end ends the program.
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) {
+        app->m_pMainWnd = nullptr;
+        AfxPostQuitMessage(0);
+    }
+    CWnd::OnNcDestroy();
+}
+
+void CFrameWnd::PostNcDestroy() { delete this; }

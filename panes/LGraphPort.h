@@ -83,7 +83,7 @@ private:
     LONG m_drawNest = 0;
     CRect m_dirty;
     std::unique_ptr<LGraphPortAttachment> m_attachment;
-    DWORD m_reserved = 0;
+    [[maybe_unused]] DWORD m_reserved = 0;
 };
 
 // A port over a memory bitmap: the back buffer of an off-screen pane.
@@ -167,7 +167,7 @@ public:
     void IntersectClip(const RECT* rect);
 
 private:
-    LGraphPort* m_port;
+    [[maybe_unused]] LGraphPort* m_port;
     LPane* m_pane;
     CDC* m_dc;
     CRect m_savedBox;

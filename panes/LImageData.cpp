@@ -301,24 +301,29 @@ void LImageDataGDIP::Prepare()
     Free();
 }
 
-LImageDataPNG* LImageDataPNG::Create(LONG id)
+namespace {
+
+template <class T>
+T* CreateDecoded(LONG id, LPCSTR type)
 {
-    auto* image = new LImageDataPNG();
-    if (!image->Load(id, "PNG")) {
+    auto* image = new T();
+    if (!image->Load(id, type)) {
         delete image;
         return nullptr;
     }
     return image;
 }
 
+}  // namespace
+
+LImageDataPNG* LImageDataPNG::Create(LONG id)
+{
+    return CreateDecoded<LImageDataPNG>(id, "PNG");
+}
+
 LImageDataJPG* LImageDataJPG::Create(LONG id)
 {
-    auto* image = new LImageDataJPG();
-    if (!image->Load(id, "JPG")) {
-        delete image;
-        return nullptr;
-    }
-    return image;
+    return CreateDecoded<LImageDataJPG>(id, "JPG");
 }
 
 // ---------------------------------------------------------------------------

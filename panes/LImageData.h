@@ -136,7 +136,6 @@ public:
 
     bool IsPrepared() const { return m_cache.GetSafeHandle() != nullptr; }
 
-protected:
     // False (and nothing kept) when the resource is missing or does not decode.
     bool Load(LONG id, LPCSTR type);
 

@@ -76,7 +76,8 @@ void LPaneRszFollowFit::Apply(LPane* pane, SIZE newSize, SIZE oldSize) const
     CRect r = pane->GetRect();
     ApplyEdges(m_code & 0x0F, r.left, r.right, newSize.cx, oldSize.cx);
     ApplyEdges((m_code >> 4) & 0x0F, r.top, r.bottom, newSize.cy, oldSize.cy);
-    if (r != pane->GetRect())
+    const CRect current = pane->GetRect();
+    if (!::EqualRect(&r, &current))
         pane->SetRect(r, false);
 }
 
@@ -190,7 +191,7 @@ void LPane::SetRect(const RECT& rect, bool redrawLater)
     CRect r(rect);
     if (m_parent)
         r.OffsetRect(m_parent->GetClientRect().TopLeft());
-    if (r == m_rectInParent)
+    if (::EqualRect(&r, &m_rectInParent))
         return;
     const SIZE oldSize{m_localRect.right, m_localRect.bottom};
     m_rectInParent = r;

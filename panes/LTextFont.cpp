@@ -238,20 +238,17 @@ void LTextFontBmp::DrawText(LGraphPort* port, LPCSTR text)
 
 void LTextFontBmp::DrawCharOpaque(LGraphPort* port, UINT ch)
 {
-    CRect glyph;
-    GetGlyphRect(glyph, ch);
-    CDC* dc = port->GetDC();
-    CBitmap* strip = m_strip->GetStrip();
-    if (glyph.IsRectEmpty() || !dc || !strip)
-        return;
-    LSafeDC source(dc, strip);
-    if (source.IsReady())
-        dc->BitBlt(port->GetPenX(), port->GetPenY(), glyph.Width(), glyph.Height(), &source, glyph.left, glyph.top,
-                   SRCCOPY);
-    port->AdvancePen(glyph.Width());
+    DrawGlyph(port, ch, false);
 }
 
 void LTextFontBmp::DrawCharMasked(LGraphPort* port, UINT ch)
+{
+    DrawGlyph(port, ch, true);
+}
+
+// Opaque: ink takes the DC's text colour and the rest of the rectangle its
+// background colour. Masked: the strip masks itself, so only ink is painted.
+void LTextFontBmp::DrawGlyph(LGraphPort* port, UINT ch, bool masked)
 {
     CRect glyph;
     GetGlyphRect(glyph, ch);
@@ -260,9 +257,15 @@ void LTextFontBmp::DrawCharMasked(LGraphPort* port, UINT ch)
     if (glyph.IsRectEmpty() || !dc || !strip)
         return;
     LSafeDC source(dc, strip);
-    if (source.IsReady())
-        dc->MaskBlt(port->GetPenX(), port->GetPenY(), glyph.Width(), glyph.Height(), &source, glyph.left, glyph.top,
-                    *strip, glyph.left, glyph.top, LROP_MASKED);
+    if (source.IsReady()) {
+        const int x = port->GetPenX();
+        const int y = port->GetPenY();
+        if (masked)
+            dc->MaskBlt(x, y, glyph.Width(), glyph.Height(), &source, glyph.left, glyph.top, *strip, glyph.left,
+                        glyph.top, LROP_MASKED);
+        else
+            dc->BitBlt(x, y, glyph.Width(), glyph.Height(), &source, glyph.left, glyph.top, SRCCOPY);
+    }
     port->AdvancePen(glyph.Width());
 }
 

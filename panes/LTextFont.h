@@ -132,6 +132,8 @@ protected:
     LTextBitmap1* m_strip;
 
 private:
+    void DrawGlyph(LGraphPort* port, UINT ch, bool masked);
+
     bool m_masked = false;
 };
 

@@ -89,9 +89,24 @@ inline void Fill(LGraphPort& port, COLORREF color)
     port.FillSolidRect(CRect(0, 0, size.cx, size.cy), color);
 }
 
+#if defined(__SANITIZE_THREAD__)
+#define PANES_TEST_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PANES_TEST_TSAN 1
+#endif
+#endif
+
+// For review: a picture under the build folder. Not under ThreadSanitizer,
+// where Qt's own (uninstrumented) threaded image conversion reports races.
 inline void SaveScreenshot(LGraphPort& port, const char* name)
 {
+#ifndef PANES_TEST_TSAN
     PlatformSaveDCPng(port.GetDC()->GetSafeHdc(), PlatformScreenshotPath("panes", name).c_str());
+#else
+    (void)port;
+    (void)name;
+#endif
 }
 
 // ---- image files in memory -----------------------------------------------------
@@ -143,6 +158,37 @@ inline std::vector<BYTE> MakeBmp(const Pixels& pixels)
         }
         for (int pad = w * 3; pad < stride; ++pad)
             out.push_back(0);
+    }
+    return out;
+}
+
+// A monochrome BMP file: bits rows top to bottom, 1 = white.
+inline std::vector<BYTE> MakeMonoBmp(const std::vector<std::vector<int>>& bits)
+{
+    const int h = static_cast<int>(bits.size());
+    const int w = h ? static_cast<int>(bits[0].size()) : 0;
+    const int stride = ((w + 31) / 32) * 4;
+    std::vector<BYTE> out;
+    out.push_back('B');
+    out.push_back('M');
+    Put32(out, 62 + stride * h);
+    Put32(out, 0);
+    Put32(out, 62);
+    Put32(out, 40);
+    Put32(out, w);
+    Put32(out, h);
+    Put16(out, 1);
+    Put16(out, 1);
+    for (int i = 0; i < 6; ++i)
+        Put32(out, 0);
+    Put32(out, 0x00000000);   // palette: black, white
+    Put32(out, 0x00FFFFFF);
+    for (int y = h - 1; y >= 0; --y) {
+        std::vector<BYTE> row(stride, 0);
+        for (int x = 0; x < w; ++x)
+            if (bits[y][x])
+                row[x / 8] = static_cast<BYTE>(row[x / 8] | (0x80 >> (x % 8)));
+        out.insert(out.end(), row.begin(), row.end());
     }
     return out;
 }

@@ -82,6 +82,30 @@ TEST(PaintContext, PaintsInPaneCoordinatesClippedToTheVisibleRectangle)
     EXPECT_EQ(PixelAt(port, 8, 8), RGB(255, 255, 255));
 }
 
+TEST(PaintContext, AClipSaverNarrowsTheClipAndPutsTheOuterOneBack)
+{
+    LGraphPortOffScr port(nullptr, SIZE{20, 20});
+    LPane root(CRect(0, 0, 20, 20));
+    root.SetGraphPortTree(&port);
+    auto* pane = new LPane(&root, CRect(5, 5, 15, 15));
+    Fill(port, RGB(255, 255, 255));
+    {
+        LGPFocusDraw focus(&port, pane);
+        {
+            const CRect cell(0, 0, 3, 3);
+            LGPClipSaver saver(&port, pane, &cell);
+            port.FillSolidRect(CRect(-5, -5, 20, 20), RGB(255, 0, 0));
+        }
+        port.FillSolidRect(CRect(4, 0, 20, 20), RGB(0, 255, 0));
+    }
+    EXPECT_EQ(Row(port, 6, 4, 17), std::vector<COLORREF>({RGB(255, 255, 255), RGB(255, 0, 0), RGB(255, 0, 0),
+                                                          RGB(255, 0, 0), RGB(255, 255, 255), RGB(0, 255, 0),
+                                                          RGB(0, 255, 0), RGB(0, 255, 0), RGB(0, 255, 0),
+                                                          RGB(0, 255, 0), RGB(0, 255, 0), RGB(255, 255, 255),
+                                                          RGB(255, 255, 255)}));
+    EXPECT_EQ(PixelAt(port, 6, 9), RGB(255, 255, 255));
+}
+
 namespace {
 
 class RecordingOwner : public LPane {

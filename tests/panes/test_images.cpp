@@ -64,6 +64,30 @@ TEST(ImageBank, AColourKeyMakesThosePixelsTransparent)
               std::vector<COLORREF>({RGB(255, 0, 0), RGB(0, 255, 0), RGB(255, 0, 0), RGB(0, 0, 255)}));
 }
 
+TEST(ImageBank, MonochromeImagesMaskThemselvesOnATransparentBackgroundAndMaskBitmapsMaskImages)
+{
+    PlatformRegisterResource("BITMAP", 4401, MakeMonoBmp({{0, 1, 0, 1}}));
+    PlatformRegisterResource("BITMAP", 4402, MakeBmp({{0x112233, 0x445566, 0x778899, 0xAABBCC}}));
+    const COLORREF back = RGB(0, 0, 255);
+    const COLORREF red = RGB(255, 0, 0);
+    const COLORREF green = RGB(0, 255, 0);
+    LImageData* mono = g_imageBank.GetImage(4401, 0);
+    ASSERT_EQ(mono->GetBitsPerPixel(), 1);
+    LGraphPortOffScr port(nullptr, SIZE{4, 3});
+    Fill(port, back);
+    port.SetColors(red, CLR_NONE);
+    mono->DrawAt(&port, CPoint(0, 0));
+    EXPECT_EQ(Row(port, 0, 0, 4), std::vector<COLORREF>({red, back, red, back}));
+    port.SetColors(red, green);
+    mono->DrawAt(&port, CPoint(0, 1));
+    EXPECT_EQ(Row(port, 1, 0, 4), std::vector<COLORREF>({red, green, red, green}));
+
+    // A mask bitmap by id: where it is white the destination shows.
+    LImageData* masked = g_imageBank.GetImage(4402, 4401);
+    masked->DrawAt(&port, CPoint(0, 2));
+    EXPECT_EQ(Row(port, 2, 0, 4), std::vector<COLORREF>({Ref(0x112233), back, Ref(0x778899), back}));
+}
+
 TEST(ImageBank, DecodedImagesBlendUntilPreparedThenTransparentTurnsBlack)
 {
     Pixels pixels{{0xFF00FF00, 0x00000000, 0x80FF0000}};   // opaque green, transparent, half red

@@ -27,6 +27,10 @@ TEST(ImageBank, LooksEachImageUpOnceAndTellsNeighboursApart)
     EXPECT_NE(plain, keyed);
     EXPECT_EQ(g_imageBank.GetImage(4160, static_cast<LONG>(0x800000FFu)), keyed);
 
+    // Without a PNG of the id the JPG comes next, then the BITMAP.
+    PlatformRegisterResource("JPG", 4151, MakePng(Solid(1, 1, 0xFFFFFFFF)));   // the decoder reads the bytes' own format
+    EXPECT_NE(dynamic_cast<LImageDataJPG*>(g_imageBank.GetImage(4151, 0)), nullptr);
+
     // A missing image stays in the bank, empty, and is not looked for again.
     LImageData* missing = g_imageBank.GetImage(4199, 0);
     ASSERT_NE(missing, nullptr);

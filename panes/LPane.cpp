@@ -469,6 +469,12 @@ void LPane::RebuildChildren()
 // ---------------------------------------------------------------------------
 // Delayed redraws
 
+void LRedrawPaneLater(LPaneBase* pane)
+{
+    if (auto* p = dynamic_cast<LPane*>(pane))
+        p->RedrawLater();
+}
+
 LDelayedPaneDrawer::~LDelayedPaneDrawer()
 {
     if (GetList())

@@ -253,6 +253,10 @@ private:
 
 // ---- delayed redraws ---------------------------------------------------------------
 
+// For the application's pane-redraw hook, which is handed the pane a
+// parameter listener names: a pane's RedrawLater; nothing for null.
+void LRedrawPaneLater(LPaneBase* pane);
+
 // A queued redraw of one pane; the pane owns its pending drawer.
 class LDelayedPaneDrawer : public LObjLinker<LDelayedPaneDrawer> {
 public:

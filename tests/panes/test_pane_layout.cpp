@@ -216,11 +216,17 @@ TEST(DelayedRedraw, TwoQueuedRedrawsPaintOnce)
     LDelayedPaneDrawer::FlushAll();
     EXPECT_EQ(root.paints, 1);
 
+    // As the application's redraw hook asks for it, with the framework's pane.
+    LRedrawPaneLater(static_cast<LPaneBase*>(&root));
+    LRedrawPaneLater(nullptr);
+    LDelayedPaneDrawer::FlushAll();
+    EXPECT_EQ(root.paints, 2);
+
     // A moved pane asked to redraw later is queued the same way.
     root.SetRect(CRect(0, 0, 8, 8), true);
     root.SetRect(CRect(0, 0, 9, 9), true);
     LDelayedPaneDrawer::FlushAll();
-    EXPECT_EQ(root.paints, 2);
+    EXPECT_EQ(root.paints, 3);
 }
 
 namespace {

@@ -110,20 +110,17 @@ bool LDrawScript::Step(LGraphPort* port, BYTE opcode)
         port->DrawText(text);
         return true;
     }
-    case DSC_VLINE: {
-        const int x = ReadScriptInt16(*this);
-        const int y1 = ReadScriptInt16(*this);
-        const int y2 = ReadScriptInt16(*this);
-        const auto color = static_cast<COLORREF>(ReadScriptInt32(*this));
-        LGPDrawLine(port, CPoint(x, y1), CPoint(x, y2), color);
-        return true;
-    }
+    case DSC_VLINE:
     case DSC_HLINE: {
-        const int x1 = ReadScriptInt16(*this);
-        const int y = ReadScriptInt16(*this);
-        const int x2 = ReadScriptInt16(*this);
+        // x, y1, y2 or x1, y, x2
+        const int a = ReadScriptInt16(*this);
+        const int b = ReadScriptInt16(*this);
+        const int c = ReadScriptInt16(*this);
         const auto color = static_cast<COLORREF>(ReadScriptInt32(*this));
-        LGPDrawLine(port, CPoint(x1, y), CPoint(x2, y), color);
+        if (opcode == DSC_VLINE)
+            LGPDrawLine(port, CPoint(a, b), CPoint(a, c), color);
+        else
+            LGPDrawLine(port, CPoint(a, b), CPoint(c, b), color);
         return true;
     }
     case DSC_FRAME_RECT: {

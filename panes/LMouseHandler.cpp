@@ -174,7 +174,7 @@ void LMouseHandler::BeginRequestedCapture(CPoint localPressPoint, UINT flags)
     if (!handler)
         return;
     s.request = nullptr;
-    if (s.capture != handler)
+    if (s.capture && s.capture != handler)
         CancelCapture();
     CWnd* host = handler->m_pane ? handler->m_pane->GetHostWnd() : nullptr;
     if (!host || !host->GetSafeHwnd())

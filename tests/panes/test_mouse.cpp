@@ -427,6 +427,15 @@ TEST_F(TwoPanesTest, ADragReleasedOverTheWindowEndsDroppedOneCutShortDoesNot)
     }
     root->ShowWindow(SW_SHOW);
     other.DestroyWindow();
+
+    // A drag begun inside the press outlives the capture that starts after it.
+    a->onCaptureMove = nullptr;
+    a->onPress = [this](CPoint) { LDragObject::BeginDrag(new LDragObject(CSize(4, 4)), a); };
+    Mouse(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
+    EXPECT_TRUE(LDragObject::IsDragging());
+    EXPECT_EQ(LMouseHandler::GetCaptureHolder(), a);
+    Mouse(WM_LBUTTONUP, 0, 120, 30);
+    EXPECT_EQ(Only(TakeEvents(), "dropped"), (std::vector<std::string>{"A dropped"}));
 }
 
 TEST_F(TwoPanesTest, TheHoverHandlerPicksTheCursorShape)

@@ -179,9 +179,11 @@ void LMouseHandler::BeginRequestedCapture(CPoint localPressPoint, UINT flags)
     CWnd* host = handler->m_pane ? handler->m_pane->GetHostWnd() : nullptr;
     if (!host || !host->GetSafeHwnd())
         return;
+    // The window takes the capture first: a window losing it cancels its
+    // own holder, not this one.
+    host->SetCapture();
     handler->m_pressPoint = localPressPoint;
     s.capture = handler;
-    host->SetCapture();
     handler->OnCaptureStart(flags, localPressPoint);
 }
 
@@ -406,11 +408,12 @@ void LDragObject::BeginDrag(LDragObject* object, LMouseHandler* source)
         delete object;
         return;
     }
+    // The holder's own window takes the capture again (no capture loss);
+    // another window losing it ends its own capture before this drag starts.
+    host->SetCapture();
     s.dragSource = source;
     s.dragWnd = host;
     s.dragObject = object;
-    // The holder's own window takes the capture again: no capture loss.
-    host->SetCapture();
     POINT p{0, 0};
     ::GetCursorPos(&p);
     host->ScreenToClient(&p);

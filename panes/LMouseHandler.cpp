@@ -27,7 +27,7 @@ struct MouseState {
     LMouseHandler* pressTarget = nullptr;
 };
 
-MouseState s;
+constinit MouseState s;
 
 void ReleaseSystemCapture()
 {

@@ -59,6 +59,30 @@ inline std::vector<std::string> Strs(const std::vector<CRect>& rects)
     return out;
 }
 
+// What the window shows now (its paint, a running drag image over it), row
+// by row; empty when it shows nothing.
+inline std::vector<COLORREF> WindowPixels(HWND hwnd, CSize size)
+{
+    std::vector<COLORREF> pixels;
+    HBITMAP image = PlatformCopyWindowImage(hwnd);
+    if (!image)
+        return pixels;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), image);
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x)
+            pixels.push_back(dc.GetPixel(x, y));
+    ::SelectObject(dc.GetSafeHdc(), old);
+    ::DeleteObject(image);
+    return pixels;
+}
+inline COLORREF WindowPixel(HWND hwnd, int x, int y)
+{
+    const std::vector<COLORREF> pixels = WindowPixels(hwnd, CSize(x + 1, y + 1));
+    return pixels.empty() ? CLR_INVALID : pixels.back();
+}
+
 inline std::vector<std::string> TakeEvents()
 {
     std::vector<std::string> events;

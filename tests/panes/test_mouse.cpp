@@ -414,10 +414,15 @@ TEST_F(TwoPanesTest, ADragReleasedOverTheWindowEndsDroppedOneCutShortDoesNot)
         root->ShowWindow(SW_SHOW);
         frame.SetActiveWindow();
         Mouse(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
-        Mouse(WM_MOUSEMOVE, MK_LBUTTON, 90, 30);
+        Mouse(WM_MOUSEMOVE, MK_LBUTTON, 110, 20);
         ASSERT_TRUE(LDragObject::IsDragging()) << row.how;
         EXPECT_EQ(LDragObject::GetDragWnd(), static_cast<CWnd*>(root));
         EXPECT_EQ(::GetCapture(), Hwnd()) << "starting the drag kept the capture";
+        // The image follows the pointer over the window; its black is transparent.
+        root->Redraw();
+        PlatformFlushPaints();
+        EXPECT_EQ(WindowPixel(Hwnd(), 113, 23), RGB(255, 255, 0)) << row.how;
+        EXPECT_EQ(WindowPixel(Hwnd(), 110, 20), RGB(0, 200, 0)) << row.how;
         TakeEvents();
         row.end();
         EXPECT_FALSE(LDragObject::IsDragging()) << row.how;

@@ -37,24 +37,6 @@ P* Build(Args&&... args)
     return pane;
 }
 
-// The window's pixels now, or an empty list when it shows nothing.
-std::vector<COLORREF> WindowPixels(HWND hwnd, CSize size)
-{
-    std::vector<COLORREF> pixels;
-    HBITMAP image = PlatformCopyWindowImage(hwnd);
-    if (!image)
-        return pixels;
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), image);
-    for (int y = 0; y < size.cy; ++y)
-        for (int x = 0; x < size.cx; ++x)
-            pixels.push_back(dc.GetPixel(x, y));
-    ::SelectObject(dc.GetSafeHdc(), old);
-    ::DeleteObject(image);
-    return pixels;
-}
-
 std::vector<COLORREF> PortPixels(LGraphPort* port, CSize size)
 {
     std::vector<COLORREF> pixels;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 #include <string>
 
 #include "foundation/LDataStream.h"
@@ -818,19 +819,21 @@ CSize LGetTextExtent(LPCSTR text, CWnd* control)
     HFONT font = reinterpret_cast<HFONT>(control->SendMessage(WM_GETFONT));
     HGDIOBJ old = font ? ::SelectObject(dc.GetSafeHdc(), font) : nullptr;
     CSize extent(0, 0);
-    const std::string all = text ? text : "";
-    size_t start = 0;
+    const char* line = text ? text : "";
     for (;;) {
-        const size_t end = all.find('\n', start);
-        std::string line = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (line.empty())
-            line = " ";
-        const CSize size = dc.GetTextExtent(line.c_str(), static_cast<int>(line.size()));
+        const char* end = std::strchr(line, '\n');
+        int length = end ? static_cast<int>(end - line) : static_cast<int>(std::strlen(line));
+        const char* measured = line;
+        if (length == 0) {
+            measured = " ";   // an empty line is as high as a blank
+            length = 1;
+        }
+        const CSize size = dc.GetTextExtent(measured, length);
         extent.cx = std::max(extent.cx, size.cx);
         extent.cy += size.cy;
-        if (end == std::string::npos)
+        if (!end)
             break;
-        start = end + 1;
+        line = end + 1;
     }
     if (old)
         ::SelectObject(dc.GetSafeHdc(), old);

@@ -82,10 +82,10 @@ constexpr UINT IMG_BTN = 9301;      // 2 frames of 4 x 3
 constexpr UINT IMG_2S_FOUR = 9302;  // 4 frames of 4 x 3
 constexpr UINT IMG_2S_TWO = 9303;   // 2 frames of 4 x 3
 
-template <UINT Id>
+template <UINT Id, bool FourFrames = true>
 class TwoState : public LPaneImgBtn2sV {
 public:
-    TwoState(LDataStream& stream, LPane* parent) : LPaneImgBtn2sV(stream, parent, Id) {}
+    TwoState(LDataStream& stream, LPane* parent) : LPaneImgBtn2sV(stream, parent, Id) { SetFourFrames(FourFrames); }
 };
 
 class StdPanes : public ::testing::Test {
@@ -203,10 +203,10 @@ TEST_F(StdPanes, ImageButtonsShowTheFrameOfTheirState)
         {"four frames off pressed", &LPaneFactoryOf<TwoState<IMG_2S_FOUR>>, true, false, true, 1},
         {"four frames on", &LPaneFactoryOf<TwoState<IMG_2S_FOUR>>, true, true, false, 2},
         {"four frames on pressed", &LPaneFactoryOf<TwoState<IMG_2S_FOUR>>, true, true, true, 3},
-        {"two frames off", &LPaneFactoryOf<TwoState<IMG_2S_TWO>>, false, false, false, 0},
-        {"two frames off pressed", &LPaneFactoryOf<TwoState<IMG_2S_TWO>>, false, false, true, 0},
-        {"two frames on", &LPaneFactoryOf<TwoState<IMG_2S_TWO>>, false, true, false, 1},
-        {"two frames on pressed", &LPaneFactoryOf<TwoState<IMG_2S_TWO>>, false, true, true, 1},
+        {"two frames off", &LPaneFactoryOf<TwoState<IMG_2S_TWO, false>>, false, false, false, 0},
+        {"two frames off pressed", &LPaneFactoryOf<TwoState<IMG_2S_TWO, false>>, false, false, true, 0},
+        {"two frames on", &LPaneFactoryOf<TwoState<IMG_2S_TWO, false>>, false, true, false, 1},
+        {"two frames on pressed", &LPaneFactoryOf<TwoState<IMG_2S_TWO, false>>, false, true, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

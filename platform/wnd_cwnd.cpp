@@ -61,8 +61,17 @@ CWnd::CWnd() = default;
 
 CWnd::~CWnd()
 {
-    if (m_hWnd && Find(m_hWnd) && !Find(m_hWnd)->desktop)
-        ::DestroyWindow(m_hWnd);
+    State* s = m_hWnd ? Find(m_hWnd) : nullptr;
+    if (!s || s->desktop)
+        return;
+    // Deleted while its window is being destroyed (a child deleted in its
+    // parent's WM_DESTROY): the destruction goes on without this object.
+    if (s->destroying) {
+        s->wnd = nullptr;
+        m_hWnd = nullptr;
+        return;
+    }
+    ::DestroyWindow(m_hWnd);
 }
 
 const AFX_MSGMAP* CWnd::GetThisMessageMap()

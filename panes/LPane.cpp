@@ -3,6 +3,8 @@
 #include "panes/LCoordinateBridge.h"
 #include "panes/LDataStreamPane.h"
 #include "panes/LGraphPort.h"
+#include "panes/LPaneRoot.h"
+#include "panes/LWindow.h"
 
 LPane* g_curBuildPane = nullptr;
 LONG g_buildPanesNestCount = 0;
@@ -450,8 +452,8 @@ LPaneRoot* LPane::GetRoot() const
 
 LWindow* LPane::GetLWindow() const
 {
-    // Windows that own pane roots are not built yet; nothing answers one.
-    return nullptr;
+    const LPaneRoot* root = GetRoot();
+    return root ? dynamic_cast<LWindow*>(root->GetOwnerWnd()) : nullptr;
 }
 
 void LPane::RebuildChildren()

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -47,12 +48,27 @@ inline void RegisterFrameStrip(UINT id, int frames, int w, int h)
     PlatformRegisterResource("PNG", id, panes_test::MakePng(pixels));
 }
 
-// The dial's strip (image 175): 101 frames of 2 x 1; registered once, as the
-// bank keeps the first image it loads.
+// The dial's strip (image 175): 101 frames of 16 x 16, frame i in
+// FrameRgb(i) with a white 2 x 2 pointer on a circle round the centre (never
+// in the top rows); registered once, as the bank keeps the first image it loads.
 inline void RegisterDialStrip()
 {
     static const bool done = [] {
-        RegisterFrameStrip(175, 101, 2, 1);
+        panes_test::Pixels pixels;
+        for (int f = 0; f < 101; ++f) {
+            const double angle = (-135.0 + 270.0 * f / 100.0) * 3.14159265358979 / 180.0;
+            const int px = 8 + static_cast<int>(std::lround(5 * std::sin(angle)));
+            const int py = 8 - static_cast<int>(std::lround(5 * std::cos(angle)));
+            for (int y = 0; y < 16; ++y) {
+                std::vector<std::uint32_t> row(16, 0xFF000000u | FrameRgb(f));
+                if (y == py || y == py - 1) {
+                    row[px] = 0xFFFFFFFFu;
+                    row[px - 1] = 0xFFFFFFFFu;
+                }
+                pixels.push_back(row);
+            }
+        }
+        PlatformRegisterResource("PNG", 175, panes_test::MakePng(pixels));
         return true;
     }();
     (void)done;

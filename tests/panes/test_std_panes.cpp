@@ -365,7 +365,7 @@ TEST_F(StdPanes, ScriptBuiltDialMovesOnePositionPerPixelOfRightAndUp)
         script.Create(&LPaneFactoryOf<LPaneDialV>, 0, 0, 0, 0).End();
         auto* dial = dynamic_cast<LPaneDialV*>(LDataStreamPane::BuildPanes(script, &tree.root));
         ASSERT_NE(dial, nullptr);
-        EXPECT_EQ(dial->GetRect(), CRect(0, 0, 2, 1));   // one frame
+        EXPECT_EQ(dial->GetRect(), CRect(0, 0, 16, 16));   // one frame
         EXPECT_EQ(dial->GetDragScale(), 1.0);
         dial->AdoptValueCtrl(new TestCtrl(0, 1000, 500));
         LMouseHandler& handler = *dial;

@@ -280,7 +280,10 @@ void LPopupEditCtrl::OnChar(UINT ch, UINT, UINT)
 
 void LPopupEditCtrl::CheckOwnerRect()
 {
-    if (m_owner && m_owner->GetPopupEditRect() != m_watched)
+    if (!m_owner)
+        return;
+    const CRect now = m_owner->GetPopupEditRect();
+    if (!now.EqualRect(&m_watched))
         Cancel();
 }
 

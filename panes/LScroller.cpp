@@ -111,28 +111,30 @@ void LScroller::MakeVisible(LONG from, LONG to)
     ScrollTo(ToLong(target));
 }
 
+void LScroller::StepBy(long long delta)
+{
+    if (delta != 0)
+        ScrollTo(ToLong(static_cast<long long>(m_pos) + delta));
+}
+
 void LScroller::LineForward()
 {
-    if (const LONG step = GetLineStep())
-        ScrollTo(ToLong(static_cast<long long>(m_pos) + step));
+    StepBy(GetLineStep());
 }
 
 void LScroller::LineBack()
 {
-    if (const LONG step = GetLineStep())
-        ScrollTo(ToLong(static_cast<long long>(m_pos) - step));
+    StepBy(-static_cast<long long>(GetLineStep()));
 }
 
 void LScroller::PageForward()
 {
-    if (const LONG step = GetPageStep())
-        ScrollTo(ToLong(static_cast<long long>(m_pos) + step));
+    StepBy(GetPageStep());
 }
 
 void LScroller::PageBack()
 {
-    if (const LONG step = GetPageStep())
-        ScrollTo(ToLong(static_cast<long long>(m_pos) - step));
+    StepBy(-static_cast<long long>(GetPageStep()));
 }
 
 void LScroller::NotifyChanged()

@@ -93,6 +93,9 @@ public:
 private:
     friend class LScrollListener;
 
+    // ScrollTo the position moved by delta; nothing for 0.
+    void StepBy(long long delta);
+
     LONG m_id;
     LONG m_lineStep;
     LONG m_pageStep;

@@ -144,11 +144,11 @@ void LWindow::OnPanesBuilt()
         m_memorizer->Restore(m_ownerWnd);
 }
 
-void LWindow::ReleaseWindow()
+void LWindow::CloseChildAndOwnedWindows()
 {
     while (LObjLinkerNode* node = m_children.GetHead()) {
         LWindow* child = LObjLinker<LWindow>::FromNode(node);
-        // A child that stays (its window already gone) still leaves the list.
+        // A child leaves the list first, whatever its Close does.
         m_children.Remove(node);
         child->m_parent = nullptr;
         child->Close();
@@ -157,6 +157,11 @@ void LWindow::ReleaseWindow()
         if (::IsWindow(link->GetOwned()->GetSafeHwnd()))
             link->GetOwned()->DestroyWindow();
     });
+}
+
+void LWindow::ReleaseWindow()
+{
+    CloseChildAndOwnedWindows();
     while (LObjLinkerNode* node = m_listeners.GetHead()) {
         m_listeners.Remove(node);
         LWindowListener* listener = LObjLinker<LWindowListener>::FromNode(node);
@@ -177,16 +182,7 @@ void LWindow::ReleaseWindow()
 
 void LWindow::Close()
 {
-    while (LObjLinkerNode* node = m_children.GetHead()) {
-        LWindow* child = LObjLinker<LWindow>::FromNode(node);
-        m_children.Remove(node);
-        child->m_parent = nullptr;
-        child->Close();
-    }
-    ForEach<LOwnedWindowLink>(m_ownedLinks, [](LOwnedWindowLink* link) {
-        if (::IsWindow(link->GetOwned()->GetSafeHwnd()))
-            link->GetOwned()->DestroyWindow();
-    });
+    CloseChildAndOwnedWindows();
     if (m_ownerWnd->GetSafeHwnd())
         m_ownerWnd->DestroyWindow();
 }

@@ -125,6 +125,8 @@ protected:
     void FitRootPane(int cx, int cy);
 
 private:
+    void CloseChildAndOwnedWindows();
+
     CWnd* m_ownerWnd;
     const BYTE* m_script;
     LPaneRoot* m_root = nullptr;

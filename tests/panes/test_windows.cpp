@@ -401,3 +401,24 @@ TEST(FrameWindow, BuildsItsTreeOnCreateFollowsItsSizeAndRoutesEditCommands)
     frame->SendMessage(WM_CLOSE);   // closes (and deletes) the frame
     PlatformProcessEvents();
 }
+
+TEST(WindowUtilities, TextExtentTakesTheWidestLineAndCountsEveryLine)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+    CStatic label;
+    ASSERT_TRUE(label.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &parent, 1));
+    label.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    const CSize wide = LGetTextExtent("abcdef", &label);
+    const CSize narrow = LGetTextExtent("ab", &label);
+    const CSize blank = LGetTextExtent(" ", &label);
+    ASSERT_GT(wide.cx, narrow.cx);
+    ASSERT_GT(blank.cy, 0);
+    // An empty line counts as high as a blank; the widest line sets the width.
+    EXPECT_EQ(Str(LGetTextExtent("ab\n\nabcdef", &label)), Str(CSize(wide.cx, 3 * blank.cy)));
+    EXPECT_EQ(Str(LGetTextExtent("", &label)), Str(blank));
+    label.SetWindowText("ab\nabcdef");
+    EXPECT_EQ(Str(LGetWindowTextExtent(&label)), Str(CSize(wide.cx, 2 * blank.cy)));
+    label.DestroyWindow();
+    parent.DestroyWindow();
+}

@@ -175,6 +175,7 @@ TEST_F(PopupEditTest, MovedOwnerCancelsAtTheNextTenMillisecondCheck)
     clock.Run(10);
     EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"A cancel abc"}));
     EXPECT_EQ(root->GetActivePopupEdit(), nullptr);
+    EXPECT_EQ(g_editorsDeleted, 0);   // not inside the periodical walk
     clock.Run(50);   // the check is off
     EXPECT_TRUE(TakeEvents().empty());
     PlatformProcessEvents();

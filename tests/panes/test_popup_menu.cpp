@@ -274,9 +274,12 @@ TEST_F(PopupMenuTest, ItemsAreOwnerDrawnWithSelectionCheckMarkAndSubmenuArrow)
                 for (int x = 138; x < 148; ++x)
                     right.push_back(panes_test::PixelAt(port, x, y));
             pictures.push_back({c, right});
-            if (c.pos == 0 && !c.selected)
-                panes_test::SaveScreenshot(port, "menu_item.png");
         }
+        // The whole menu as it shows, the submenu item selected, for review.
+        LGraphPortOffScr menu(nullptr, SIZE{150, 4 * 14});
+        for (int pos = 0; pos < 4; ++pos)
+            s.PaintItem(s.Menu(), pos, pos == 2, menu.GetDC()->GetSafeHdc(), CRect(0, pos * 14, 150, pos * 14 + 14));
+        panes_test::SaveScreenshot(menu, "menu.png");
     };
     owner->Popup(script.GetBytes(), 0);
     ASSERT_EQ(pictures.size(), 4u);

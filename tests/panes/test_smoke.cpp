@@ -375,6 +375,20 @@ TEST(PaneToolkitSmoke, FrameWithPanesAndADialogOverIt)
         EXPECT_EQ(scrolled.At(BAR.left + 5, BAR.top + 12 + 24 + 5), THUMB);
     }
 
+    // Holding the bar's forward arrow: a line at once, then after 400 ms and
+    // every 80 ms, until the button goes up.
+    PlatformInputMouse(hwnd, PlatformMouse::LeftDown, BAR.left + 5, BAR.bottom - 6);
+    EXPECT_EQ(scroller->GetPos(), 73);
+    clock.Run(390);
+    EXPECT_EQ(scroller->GetPos(), 73);
+    clock.Run(10);
+    EXPECT_EQ(scroller->GetPos(), 74);
+    clock.Run(80);
+    EXPECT_EQ(scroller->GetPos(), 75);
+    PlatformInputMouse(hwnd, PlatformMouse::LeftUp, BAR.left + 5, BAR.bottom - 6);
+    apart();
+    EXPECT_EQ(scroller->GetPos(), 75);
+
     // The dialog over the frame: the frame is disabled until it closes.
     bool dialogGone = false;
     LPaneScriptBuilder dialogScript;

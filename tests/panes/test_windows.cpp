@@ -212,6 +212,31 @@ TEST_F(DialogTest, ModelessDialogIsGoneAfterItsEndMessage)
     }
 }
 
+TEST_F(DialogTest, OKTellsTheCompanionsAndForgetsTheActiveWindow)
+{
+    class Companion : public LFrameDialogCompanion {
+    public:
+        explicit Companion(int* told) : m_told(told) {}
+        void OnDialogOK() override { ++*m_told; }
+
+    private:
+        int* m_told;
+    };
+    int told = 0;
+    bool gone = false;
+    auto* dialog = new TrackedDialog(DLG_PLAIN, mainWindow.get(), &gone);
+    dialog->GetCompanions().AddTail(static_cast<LObjLinker<LFrameDialogCompanion>*>(new Companion(&told)));
+    ASSERT_TRUE(dialog->CreateAndShow());
+    dialog->Activate(true);
+    EXPECT_EQ(LWindow::GetActiveLWindow(), dialog);
+    dialog->OnOK();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(LWindow::GetActiveLWindow(), nullptr);
+    EXPECT_TRUE(main.IsWindowEnabled());   // released at once, before the window goes
+    PlatformProcessEvents();
+    EXPECT_TRUE(gone);   // the companion went with it (the leak check sees it)
+}
+
 TEST_F(DialogTest, DialogWithoutTemplateDeletesItselfAndAnswersNull)
 {
     bool gone = false;

@@ -683,6 +683,11 @@ bool LWinRectMemorizer::Memorize(CWnd* wnd)
 
 bool LWinRectMemorizer::Restore(CWnd* wnd)
 {
+    return PlaceWindow(wnd, false);
+}
+
+bool LWinRectMemorizer::PlaceWindow(CWnd* wnd, bool positionOnly)
+{
     if (!HasRect() || !wnd || !wnd->GetSafeHwnd())
         return false;
     CRect window;
@@ -690,10 +695,15 @@ bool LWinRectMemorizer::Restore(CWnd* wnd)
     wnd->GetWindowRect(&window);
     wnd->GetClientRect(&client);
     wnd->ClientToScreen(&client);
-    window.left += m_rect.left - client.left;
-    window.top += m_rect.top - client.top;
-    window.right += m_rect.right - client.right;
-    window.bottom += m_rect.bottom - client.bottom;
+    if (positionOnly) {
+        window.OffsetRect(m_rect.left - client.left, m_rect.top - client.top);
+    } else {
+        // Edge by edge, so that the client area would lie on the stored one.
+        window.left += m_rect.left - client.left;
+        window.top += m_rect.top - client.top;
+        window.right += m_rect.right - client.right;
+        window.bottom += m_rect.bottom - client.bottom;
+    }
     ClampToWorkArea(window);
     wnd->MoveWindow(&window, TRUE);
     return true;
@@ -707,17 +717,7 @@ bool LWinRectMemorizer::ClampToWorkArea(RECT& rect)
 
 bool LWinPosMemorizer::Restore(CWnd* wnd)
 {
-    if (!HasRect() || !wnd || !wnd->GetSafeHwnd())
-        return false;
-    CRect window;
-    CRect client;
-    wnd->GetWindowRect(&window);
-    wnd->GetClientRect(&client);
-    wnd->ClientToScreen(&client);
-    window.OffsetRect(m_rect.left - client.left, m_rect.top - client.top);
-    ClampToWorkArea(window);
-    wnd->MoveWindow(&window, TRUE);
-    return true;
+    return PlaceWindow(wnd, true);
 }
 
 // ---- utilities ---------------------------------------------------------------------------------------

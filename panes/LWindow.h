@@ -347,6 +347,10 @@ public:
     void SetRect(const RECT& rect) { m_rect = rect; }
 
 protected:
+    // The client area on the stored rectangle (or only at its top-left),
+    // inside the work area; false when nothing is stored or no window.
+    bool PlaceWindow(CWnd* wnd, bool positionOnly);
+
     RECT m_rect{};
 };
 

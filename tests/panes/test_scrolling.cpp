@@ -183,6 +183,22 @@ public:
 
 }  // namespace
 
+namespace {
+
+// A 30 x 35 list of count cells attached to a scroller of its own.
+struct CellList {
+    explicit CellList(LONG count) : cells(&tree.root, CRect(0, 0, 30, 35), count)
+    {
+        cells.OnCreated(NullDataStream);
+        cells.SetScroller(&scroller);
+    }
+    PaintedTree tree{SIZE{30, 35}};
+    TestCells cells;
+    LScroller scroller{1};
+};
+
+}  // namespace
+
 TEST(ScrollCell, PaintsTheCellsInsideThePageThenTheRestBelowTheLast)
 {
     struct Case {
@@ -200,11 +216,9 @@ TEST(ScrollCell, PaintsTheCellsInsideThePageThenTheRestBelowTheLast)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PaintedTree tree(SIZE{30, 35});
-        TestCells cells(&tree.root, CRect(0, 0, 30, 35), c.count);
-        cells.OnCreated(NullDataStream);
-        LScroller s(1);
-        cells.SetScroller(&s);
+        CellList list(c.count);
+        TestCells& cells = list.cells;
+        LScroller& s = list.scroller;
         EXPECT_EQ(s.GetPage(), 35);   // the list gives its height as the page
         EXPECT_EQ(s.GetMax(), c.count * 10);
         s.SetPos(c.pos);
@@ -248,11 +262,9 @@ TEST(ScrollCell, MoveCurrentByKeysStaysInsideTheList)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PaintedTree tree(SIZE{30, 35});
-        TestCells cells(&tree.root, CRect(0, 0, 30, 35), c.count);
-        cells.OnCreated(NullDataStream);
-        LScroller s(1);
-        cells.SetScroller(&s);
+        CellList list(c.count);
+        TestCells& cells = list.cells;
+        LScroller& s = list.scroller;
         if (c.start >= 0)
             cells.SetCurrent(c.start, false);
         EXPECT_EQ(cells.MoveCurrent(c.key), c.taken);

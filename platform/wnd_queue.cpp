@@ -236,6 +236,9 @@ extern "C" const char* __tsan_default_suppressions()
 {
     return "called_from_lib:libQt6Core.so.6\n"
            "called_from_lib:libQt6Gui.so.6\n"
-           "called_from_lib:libQt6Widgets.so.6\n";
+           "called_from_lib:libQt6Widgets.so.6\n"
+           "called_from_lib:libQt6DBus.so.6\n"
+           // Qt's event dispatcher and D-Bus thread run on glib, uninstrumented too.
+           "called_from_lib:libglib-2.0.so.0\n";
 }
 #endif

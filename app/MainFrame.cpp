@@ -46,7 +46,6 @@ const BYTE* MainPaneScript()
 BEGIN_MESSAGE_MAP(CMainFrame, LFrameWnd)
     ON_WM_CREATE()
     ON_WM_DESTROY()
-    ON_WM_NCDESTROY()
     ON_WM_SETFOCUS()
     ON_WM_TIMER()
     ON_WM_DEVICECHANGE()
@@ -115,10 +114,6 @@ LPaneRoot* CMainFrame::CreateRootPane(const CRect&)
 
 void CMainFrame::ReleaseWindow()
 {
-    // During WM_DESTROY the root pane's window still has its WM_DESTROY to
-    // come: deleting it now would leave the window layer a dead object.
-    if (m_destroying)
-        return;
     // The centre splitter's position goes into MainFrmSplitPref here once the
     // pane tree has one.
     LWindow::ReleaseWindow();
@@ -154,16 +149,7 @@ void CMainFrame::OnDestroy()
         ::UnregisterDeviceNotification(m_devNotify);
         m_devNotify = nullptr;
     }
-    m_destroying = true;
     LFrameWnd::OnDestroy();
-}
-
-void CMainFrame::OnNcDestroy()
-{
-    // The child windows are gone (WM_NCDESTROY goes to them first).
-    m_destroying = false;
-    ReleaseWindow();
-    LFrameWnd::OnNcDestroy();
 }
 
 void CMainFrame::OnSetFocus(CWnd* oldWnd)

@@ -35,7 +35,6 @@ public:
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnDestroy();
-    afx_msg void OnNcDestroy();
     afx_msg void OnSetFocus(CWnd* oldWnd);
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg BOOL OnDeviceChange(UINT event, DWORD_PTR data);
@@ -67,8 +66,6 @@ private:
     int m_scanCountdown = 0;
     LVariString m_unitName;   // for a reconnect after a resume; never set
     std::function<void()> m_checkDevices;
-    // The pane tree is released once the child windows are gone (see OnDestroy).
-    bool m_destroying = false;
 };
 
 // The main window while it exists (the dialogs' parent), else null.

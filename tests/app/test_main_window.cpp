@@ -23,6 +23,10 @@
 
 using namespace apptest;
 
+// The recorder layer's way to the message box (its header is kept out of the
+// application's files: both name the message-box styles).
+void RcdrShowStdMessage(LPCSTR text, UINT style);
+
 namespace {
 
 class MainWindow : public ::testing::Test {
@@ -355,6 +359,33 @@ TEST_F(MainWindow, PostsAfterTheWindowWentAreRefusedAndQueuedObjectsAreFreed)
     worker.join();
     EXPECT_FALSE(RcdrPostMainWnd(WM_MAINFRM_DEVCHK_CHANGED, 0, 0));
     run.Exit();
+}
+
+TEST_F(MainWindow, TheMessageBoxTakesTheActiveWindowOnlyWhileItStillExists)
+{
+    std::vector<std::pair<CWnd*, std::string>> shown;
+    AppEntries().showStdMessage = [&](CWnd* parent, LPCSTR text, UINT style) {
+        shown.push_back({parent, std::string(text) + "|" + std::to_string(style)});
+    };
+    // An active window of ours whose window is gone (or never was).
+    CWnd gone;
+    LWindow stale(&gone, nullptr, nullptr);
+    stale.Activate(true);
+    ASSERT_EQ(LWindow::GetActiveLWindow(), &stale);
+    RcdrShowStdMessage("The USB connection was broken.\t", 16);
+    // The main window itself active.
+    run.Frame()->Activate(true);
+    RcdrShowStdMessage("again", 48);
+    LWindow::ForgetActiveLWindow(run.Frame());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].first, run.Frame());
+    EXPECT_EQ(shown[0].second, "The USB connection was broken.\t|16");
+    EXPECT_EQ(shown[1].first, run.Frame());
+    // Without any window: no parent.
+    ::DestroyWindow(run.Hwnd());
+    RcdrShowStdMessage("late", 64);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].first, nullptr);
 }
 
 TEST(ProgramExit, QuitWritesTheIniEvenWhileAnotherCopyIsSavingAndKeepsNoWindowRecords)

@@ -44,8 +44,11 @@ int WaitEnd(pid_t pid, int seconds)
 
 }  // namespace
 
-TEST(Program, RunsHeadlessWithoutMidiPortsAndSigtermEndsItWithTheIniWritten)
+class ProgramSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(ProgramSignal, RunsHeadlessWithoutMidiPortsAndTheSignalEndsItWithTheIniWritten)
 {
+    const int signal = GetParam();
     ConfigFolder config;
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -57,18 +60,21 @@ TEST(Program, RunsHeadlessWithoutMidiPortsAndSigtermEndsItWithTheIniWritten)
     }
     bool ready = false;
     for (int i = 0; i < 6000 && !ready; ++i) {   // a minute at most
-        ready = Catches(pid, SIGTERM);
+        ready = Catches(pid, signal);
         if (!ready)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_TRUE(ready) << "the program never took SIGTERM";
+    ASSERT_TRUE(ready) << "the program never took signal " << signal;
     ASSERT_FALSE(config.IniExists());   // written only at the exit
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_EQ(::kill(pid, signal), 0);
     const int status = WaitEnd(pid, 60);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(config.ReadIni(), "[Preferences]\nMeter Peak Hold=off\nMeter Hold Time=1 sec\nMeter Over Level=0 dB\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
 
 namespace {
 

@@ -10,12 +10,6 @@ AppUiEntries& AppEntries()
     return entries;
 }
 
-void AppRedrawPaneLater(LPaneBase* pane)
-{
-    if (auto* p = dynamic_cast<LPane*>(pane))
-        p->RedrawLater();
-}
-
 void ShowStdMessage(LPCSTR text, UINT style)
 {
     CWnd* parent = nullptr;

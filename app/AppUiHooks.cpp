@@ -1,10 +1,9 @@
 // Kept apart from the window headers: the recorder's box hooks name the
 // message-box styles the platform names too.
 #include "app/AppEntries.h"
+#include "panes/LPane.h"
 #include "recorder/RcdrDlgHooks.h"
 #include "recorder/RcdrUiHooks.h"
-
-void AppRedrawPaneLater(LPaneBase* pane);   // AppEntries.cpp
 
 namespace {
 
@@ -30,7 +29,7 @@ public:
         if (AppEntries().unsupportedChar)
             AppEntries().unsupportedChar(owner, text);
     }
-    void RedrawPaneLater(LPaneBase* pane) override { AppRedrawPaneLater(pane); }
+    void RedrawPaneLater(LPaneBase* pane) override { LRedrawPaneLater(pane); }
 };
 
 }  // namespace

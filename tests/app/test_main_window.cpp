@@ -19,6 +19,7 @@
 #include "recorder/PrmID.h"
 #include "recorder/PrmNotifier.h"
 #include "recorder/RcdrPrmRW.h"
+#include "recorder/RcdrUiHooks.h"
 #include "tests/app/app_test_util.h"
 
 using namespace apptest;
@@ -271,7 +272,7 @@ TEST_F(MainWindow, EveryTimerMessageRunsTheFiveStepsInOrderWhateverItsId)
     g_tickLog = &log;
     GetRcvPrmRW().NotifyAll();
     PrmVarNotifier().NotifyAll();
-    pane->RedrawLater();
+    RcdrRedrawPaneLater(pane);   // as a parameter listener asks, through the program's hook
     run.Advance(10);
     EXPECT_TRUE(log.empty());   // the window's own timer is gone
     ::SendMessage(run.Hwnd(), WM_TIMER, 77, 0);

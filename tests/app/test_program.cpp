@@ -50,11 +50,18 @@ TEST_P(ProgramSignal, RunsHeadlessWithoutMidiPortsAndTheSignalEndsItWithTheIniWr
 {
     const int signal = GetParam();
     ConfigFolder config;
+    // Under ThreadSanitizer: the uninstrumented glib behind the sleep watch's
+    // bus thread is left out, as the platform leaves out Qt.
+    const std::string suppressions = config.Dir() + "/tsan.supp";
+    std::ofstream(suppressions) << "called_from_lib:libglib-2.0.so.0\n";
+    std::string tsan = std::getenv("TSAN_OPTIONS") ? std::getenv("TSAN_OPTIONS") : "";
+    tsan += (tsan.empty() ? "" : ":") + std::string("suppressions=") + suppressions;
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("XDG_CONFIG_HOME", config.Dir().c_str(), 1);
+        ::setenv("TSAN_OPTIONS", tsan.c_str(), 1);
         ::execl(OSTREL_HELM_PROGRAM, OSTREL_HELM_PROGRAM, static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -71,6 +78,7 @@ TEST_P(ProgramSignal, RunsHeadlessWithoutMidiPortsAndTheSignalEndsItWithTheIniWr
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(config.ReadIni(), "[Preferences]\nMeter Peak Hold=off\nMeter Hold Time=1 sec\nMeter Over Level=0 dB\n");
+    std::remove(suppressions.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignal, ::testing::Values(SIGTERM, SIGINT),

@@ -1,0 +1,82 @@
+// The program's main window's heartbeat: one WM_TIMER of the real window
+// (both notifier flushes, the periodicals, the queued pane redraws, the
+// countdown) with every track parameter of the 48 strips bound, nothing dirty
+// and every bucket dirty. of_10ms is the share of the tick's period one tick
+// takes. The program is started once, headless, and kept for every run.
+#include <memory>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "app/OstrelHelmApp.h"
+#include "bench/bench_util.h"
+#include "foundation/LPrmListener.h"
+#include "platform/gui.h"
+#include "recorder/PrmBindings.h"
+#include "recorder/PrmNotifier.h"
+#include "recorder/RcdrPrmModel.h"
+#include "recorder/RcdrPrmRW.h"
+
+namespace {
+
+struct RunningProgram {
+    RunningProgram()
+    {
+        static int argc = 1;
+        static char name[] = "ostrel_bench";
+        static char* argv[] = {name, nullptr};
+        PlatformStartGui(argc, argv);
+        app = std::make_unique<COstrelHelmApp>();
+        started = app->InitInstance() != FALSE;
+        for (int t = 0; started && t < RCDR_TRACKS; ++t)
+            for (int block = TRK_NAME; block <= TRK_PLAY_PERMIT; ++block)
+                listeners.push_back(std::make_unique<CPrmListener>(MakeTrkID(block, t), nullptr));
+        for (int i = 0; i < 5; ++i)   // past the start-up scan
+            Tick();
+    }
+    void Tick() { ::SendMessage(GetMainFrame()->m_hWnd, WM_TIMER, 0, 0); }
+
+    std::unique_ptr<COstrelHelmApp> app;
+    std::vector<std::unique_ptr<CPrmListener>> listeners;
+    bool started = false;
+};
+
+RunningProgram& Program()
+{
+    static RunningProgram* program = new RunningProgram;   // kept to the end of the process
+    return *program;
+}
+
+void BM_MainWindowTickIdle(benchmark::State& state)
+{
+    RunningProgram& p = Program();
+    if (!p.started) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    const bench::LoopClock clock;
+    for (auto _ : state)
+        p.Tick();
+    bench::SetTickRatio(state, clock);
+    state.counters["listeners"] = static_cast<double>(p.listeners.size());
+}
+BENCHMARK(BM_MainWindowTickIdle)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_MainWindowTickAllDirty(benchmark::State& state)
+{
+    RunningProgram& p = Program();
+    if (!p.started) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    const bench::LoopClock clock;
+    for (auto _ : state) {
+        GetRcvPrmRW().NotifyAll();
+        PrmVarNotifier().NotifyAll();
+        p.Tick();
+    }
+    bench::SetTickRatio(state, clock);
+    state.counters["listeners"] = static_cast<double>(p.listeners.size());
+}
+BENCHMARK(BM_MainWindowTickAllDirty)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

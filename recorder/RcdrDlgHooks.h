@@ -7,17 +7,11 @@
 #include "foundation/LVariString.h"
 #include "platform/windef.h"
 
-// Message-box icon styles.
-constexpr UINT MB_ICONHAND = 0x10;
-constexpr UINT MB_ICONQUESTION = 0x20;
-constexpr UINT MB_ICONEXCLAMATION = 0x30;
-constexpr UINT MB_ICONASTERISK = 0x40;
-
 // The plain notice box, shown modeless over the active window.
 class CRcdrMessageBoxHook {
 public:
     virtual ~CRcdrMessageBoxHook() = default;
-    // style: 0 or one of the icon styles above.
+    // style: 0 or one of the MB_ICON* styles of platform/windef.h.
     virtual void ShowStdMessage(LPCSTR text, UINT style) = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/AppEntries.h"
 #include "app/AppResources.h"
+#include "app/MainPanes.h"
 #include "app/MainWndPost.h"
 #include "app/OstrelHelmApp.h"
 #include "foundation/LPeriodical.h"
@@ -27,20 +28,6 @@ CMainFrame* g_mainFrame = nullptr;
 CMainFrame* GetMainFrame()
 {
     return g_mainFrame;
-}
-
-const BYTE* MainPaneScript()
-{
-    static const LPaneScriptBuilder* script = [] {
-        auto* s = new LPaneScriptBuilder;   // the windows keep its address for the run
-        s->Create(&LPaneFactoryOf<LPaneFrameFill>, 0, 0, -1, -44)
-            .OpPtr(static_cast<LFrameDraw*>(&g_frameMainBack))
-            .OpPtr(nullptr)
-            .RszFollow(&g_rszStretchXY)
-            .End();
-        return s;
-    }();
-    return script->GetBytes();
 }
 
 BEGIN_MESSAGE_MAP(CMainFrame, LFrameWnd)
@@ -109,13 +96,14 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 LPaneRoot* CMainFrame::CreateRootPane(const CRect&)
 {
     const CRect rect(0, 0, MAINFRM_CLIENT_WIDTH, MAINFRM_CLIENT_HEIGHT);
-    return new LPaneRoot(this, rect);
+    return new CPaneRoot(this, rect);
 }
 
 void CMainFrame::ReleaseWindow()
 {
-    // The centre splitter's position goes into MainFrmSplitPref here once the
-    // pane tree has one.
+    if (CPaneCenterSplitter* splitter = FindCenterSplitter(GetRootPaneWnd())) {
+        MainFrmSplitPref.SetValue(splitter->GetSplit());
+    }
     LWindow::ReleaseWindow();
 }
 
@@ -135,6 +123,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     GetTransportCtrl().Start();
     GetMarkerManager().Bind();
     ResetPrmToOffline();
+    if (CPaneCenterSplitter* splitter = FindCenterSplitter(GetRootPaneWnd()))
+        splitter->SetSplit(MainFrmSplitPref.GetValue());
     SetMainWndPostTarget(m_hWnd);
     PostMessage(WM_MAINFRM_FIT_WINDOW, 0, 0);
     return 0;
@@ -317,6 +307,8 @@ LRESULT CMainFrame::OnPrjCtrlResult(WPARAM wParam, LPARAM lParam)
 
 LRESULT CMainFrame::OnSplitterMoved(WPARAM, LPARAM)
 {
+    if (CPaneCenterSplitter* splitter = FindCenterSplitter(GetRootPaneWnd()))
+        splitter->ApplyLimits();
     if (AppEntries().splitterMoved)
         AppEntries().splitterMoved();
     return 0;

@@ -82,5 +82,5 @@ inline int MainMsgLowUnsigned(LPARAM lParam)
     return static_cast<int>(static_cast<ULONG_PTR>(lParam) & 0xFFFF);
 }
 
-// The main pane script: the background fill (the pane tree comes later).
+// The main pane script (app/MainPanes.cpp).
 const BYTE* MainPaneScript();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/MainFrame.h"
+#include "panes/LPaneRoot.h"
 #include "app/OstrelHelmApp.h"
 #include "bench/bench_util.h"
 #include "foundation/LPrmListener.h"
@@ -78,5 +79,27 @@ void BM_MainWindowTickAllDirty(benchmark::State& state)
     state.counters["listeners"] = static_cast<double>(p.listeners.size());
 }
 BENCHMARK(BM_MainWindowTickAllDirty)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A full repaint of the main window's pane tree into its buffer and onto the
+// window; of_32ms is its share of the meter redraw period. Grows as the
+// panes of later parts replace the placeholders.
+void BM_MainWindowFullRepaint(benchmark::State& state)
+{
+    RunningProgram& p = Program();
+    LPaneRoot* root = p.started ? GetMainFrame()->GetRootPaneWnd() : nullptr;
+    if (!root) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    const bench::LoopClock clock;
+    for (auto _ : state) {
+        root->Draw();
+        root->RedrawRect(root->GetLocalRect(), false);
+        ::UpdateWindow(root->m_hWnd);
+    }
+    if (state.iterations() > 0)
+        state.counters["of_32ms"] = clock.Seconds() / static_cast<double>(state.iterations()) / 0.032;
+}
+BENCHMARK(BM_MainWindowFullRepaint)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

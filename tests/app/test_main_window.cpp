@@ -410,10 +410,11 @@ TEST(ProgramExit, QuitWritesTheIniEvenWhileAnotherCopyIsSavingAndKeepsNoWindowRe
     otherCopy.Unlock();
     EXPECT_EQ(run.config.ReadIni(),
               "[Preferences]\nMeter Peak Hold=on\nMeter Hold Time=4 sec\nMeter Over Level=-18 dB\n");
-    // The window's rectangle was remembered for the run only.
+    // The window's rectangle and split were remembered for the run only.
     EXPECT_TRUE(MainFrmRectPref.HasRect());
     EXPECT_FALSE(MainFrmRectPref.IsSet());
-    EXPECT_FALSE(MainFrmSplitPref.IsSet());
+    EXPECT_TRUE(MainFrmSplitPref.IsSet());
+    EXPECT_EQ(MainFrmSplitPref.GetValue(), 289);
 }
 
 TEST(WindowFonts, CharacterHeightsAtNinetySixDpi)

@@ -1,0 +1,197 @@
+#include "app/MainPanes.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "panes/LDataStreamPane.h"
+#include "panes/LFrameDraw.h"
+#include "panes/LGraphPort.h"
+#include "recorder/PrmBindings.h"
+
+namespace {
+
+constexpr LONG MONITOR_GAIN_PRM = 0x20000500;
+
+const LPaneRszFollowFit g_rszMonitorFrame(0x12);
+const LPaneRszFollowFit g_rszTransport(0x12);
+
+// Entries that later parts of the program draw: a plain pane of the scripted
+// rectangle; the script gives its rule.
+LPane* PlaceholderFactory(LDataStream& stream, LPane* parent)
+{
+    return new (std::nothrow) LPane(stream, parent);
+}
+
+// The transport bar's place lies on no frame: until the bar is built it is
+// filled with the ground colour, so nothing stale shows there; it follows
+// the bottom edge as the bar will.
+class CPanePlaceholderGround : public LPane {
+public:
+    CPanePlaceholderGround(LDataStream& stream, LPane* parent) : LPane(stream, parent) { SetRszFollow(&g_rszTransport); }
+    void Paint(LGraphPort* port) override { port->FillSolidRect(GetLocalRect(), RGB(14, 16, 18)); }
+};
+
+LPane* DialLFactory(LDataStream& stream, LPane* parent)
+{
+    LPane* pane = LPaneFactoryOf<CPaneDialL>(stream, parent);
+    if (pane)
+        pane->SetTransparent(true);
+    return pane;
+}
+
+LPane* MeterBridgeFrmFactory(LDataStream& stream, LPane* parent)
+{
+    auto* pane = new (std::nothrow) LPaneFrameDraw(stream, parent);
+    if (pane)
+        pane->SetRszFollow(&g_rszStretchXY);
+    return pane;
+}
+
+LPane* BgTrkStripSideFactory(LDataStream& stream, LPane* parent)
+{
+    auto* pane = new (std::nothrow) LPane(stream, parent);
+    if (pane)
+        pane->SetRszFollow(&g_rszStretchY);
+    return pane;
+}
+
+LPaneScriptBuilder& MonitorGain(LPaneScriptBuilder& s)
+{
+    return s.Bind(&LValueCtrlOwner::BindValueCtrlBinder).Pointer(&CValueCtrlPrm::Create).Int32(MONITOR_GAIN_PRM);
+}
+
+// The left column: title, song list, project information, monitor section.
+void LeftColumn(LPaneScriptBuilder& s)
+{
+    s.Create(&PlaceholderFactory, 0, 0, 0, 108).RszFollow(&g_rszStretchX);   // project title
+    s.Children()
+        .Create(&PlaceholderFactory, 6, 6, 0, 0)                              // project list button
+        .Create(&PlaceholderFactory, 230, 6, 0, 0).RszFollow(&g_rszMoveX)      // project save button
+        .End();
+    s.Create(&PlaceholderFactory, 0, 108, -1, 188).RszFollow(&g_rszStretchX);  // song list frame
+    s.Children();
+    s.Create(&PlaceholderFactory, 0, 17, -12, -12).RszFollow(&g_rszStretchXY);   // song list view
+    s.Children().Create(&PlaceholderFactory, 0, 0, 582, -1).RszFollow(&g_rszStretchXY).End();
+    s.Create(&LPaneFactoryOf<CPaneScrollBarV>, 274, 0, 0, -12);
+    LScrollListener::BindScroller(s, -1, 1);
+    s.Create(&LPaneFactoryOf<CPaneScrollBarH>, 0, 177, -12, 0);
+    LScrollListener::BindScroller(s, -1, 0);
+    s.Create(&PlaceholderFactory, 0, 0, -12, 17).RszFollow(&g_rszStretchX);   // song list header
+    s.End();
+    s.Create(&PlaceholderFactory, 0, 296, -1, 269);                          // project information
+    s.Create(&LPaneFactoryOf<CPaneMonitorFrame>, 0, 565, 0, -1);
+    s.Children();
+    s.Create(&DialLFactory, 16, 34, 0, 0);
+    MonitorGain(s);
+    s.Create(&LPaneFactoryOf<CPaneValueBoxMonGain>, 52, 54, 0, 0);
+    MonitorGain(s);
+    s.Create(&PlaceholderFactory, 124, 42, 0, 0);   // left monitor meter
+    s.Create(&PlaceholderFactory, 124, 54, 0, 0);   // right monitor meter
+    s.End();
+}
+
+// The strip area with the meter bridge.
+void StripArea(LPaneScriptBuilder& s)
+{
+    s.Create(&LPaneFactoryOf<CPaneImgSpacerH>, 0, 107, -1, 10).Op32(176).Op32(0).RszFollow(&g_rszStretchX);
+    s.Create(&PlaceholderFactory, 62, 117, -12, -12).RszFollow(&g_rszStretchXY);   // strip view
+    s.Children()
+        .Create(&PlaceholderFactory, 0, 0, 0, -1)                                  // strip frame
+        .Children()
+        .Create(&PlaceholderFactory, 0, 0, 0, 32)                                  // strip header
+        .Create(&PlaceholderFactory, 0, 32, 0, 620)                                // strip meters
+        .End()
+        .End();
+    s.Create(&LPaneFactoryOf<CPaneScrollBarV>, 645, 117, 0, -12);
+    LScrollListener::BindScroller(s, -1, 6);
+    s.Create(&LPaneFactoryOf<CPaneScrollBarH>, 62, 626, -12, 0);
+    LScrollListener::BindScroller(s, -1, 5);
+    s.Create(&LPaneFactoryOf<CPaneScrollBarCorner>, 645, 626, 0, 0);
+    s.Create(&BgTrkStripSideFactory, 0, 117, 62, -1);
+    s.Children().Create(&PlaceholderFactory, 0, 0, 61, 977).End();            // strip side panel
+    s.Create(&PlaceholderFactory, 0, 0, 0, 0).RszFollow(&g_rszCenterX);         // meter bridge
+}
+
+}  // namespace
+
+// ---- monitor section -------------------------------------------------------------------
+
+void CMonGainFormatter::Format(int value, char* buffer, int size)
+{
+    if (size <= 0)
+        return;
+    char text[16];
+    if (value < 0)
+        std::snprintf(text, sizeof text, "---");
+    else
+        std::snprintf(text, sizeof text, "%d", value - 36);
+    const size_t n = std::min(std::strlen(text), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, text, n);
+    buffer[n] = '\0';
+}
+
+CPaneValueBoxMonGain::CPaneValueBoxMonGain(LDataStream& stream, LPane* parent) : CPaneValueBox(stream, parent)
+{
+    SetFormatter(&m_format);
+}
+
+CPaneMonitorFrame::CPaneMonitorFrame(LDataStream& stream, LPane* parent)
+    : CPaneImageRollLeft(stream, parent, IMAGE_ID, 10)
+{
+    SetRszFollow(&g_rszMonitorFrame);
+}
+
+// ---- root ------------------------------------------------------------------------------
+
+CPaneCenterSplitter* FindCenterSplitter(LPane* root)
+{
+    return root ? dynamic_cast<CPaneCenterSplitter*>(root->FindPaneById(CPaneCenterSplitter::OWN_ID)) : nullptr;
+}
+
+void CPaneRoot::OnSizeChanged(SIZE oldSize)
+{
+    LPaneRoot::OnSizeChanged(oldSize);
+    if (CPaneCenterSplitter* splitter = FindCenterSplitter(this))
+        splitter->ApplyLimits();
+}
+
+bool CPaneRoot::OnLButtonDown(UINT flags, CPoint point)
+{
+    LMouseHandler::OnLButtonDown(flags, point);
+    return false;
+}
+
+// ---- script ----------------------------------------------------------------------------
+
+const BYTE* MainPaneScript()
+{
+    static const LPaneScriptBuilder* script = [] {
+        auto* s = new LPaneScriptBuilder;   // the windows keep its address for the run
+        s->Create(&LPaneFactoryOf<LPaneFrameFill>, 0, 0, -1, -44)
+            .OpPtr(static_cast<LFrameDraw*>(&g_frameMainBack))
+            .OpPtr(nullptr)
+            .RszFollow(&g_rszStretchXY);
+        s->Children();
+        s->Create(&LPaneFactoryOf<LPaneFrameDraw>, 7, 7, 289, -8)
+            .OpPtr(static_cast<LFrameDraw*>(&g_frameMainPanel))
+            .OpPtr(nullptr)
+            .RszFollow(&g_rszStretchY)
+            .SetId(CPaneCenterSplitter::LEFT_ID);
+        s->Children();
+        LeftColumn(*s);
+        s->End();
+        s->Create(&MeterBridgeFrmFactory, 302, 7, -8, -8)
+            .OpPtr(static_cast<LFrameDraw*>(&g_frameMainPanel))
+            .OpPtr(nullptr)
+            .SetId(CPaneCenterSplitter::RIGHT_ID);
+        s->Children();
+        StripArea(*s);
+        s->End();
+        s->Create(&LPaneFactoryOf<CPaneCenterSplitter>, 296, 7, 7, -8).RszFollow(&g_rszStretchY);
+        s->End();
+        s->Create(&LPaneFactoryOf<CPanePlaceholderGround>, 0, 655, -1, 43);   // transport bar
+        s->End();
+        return s;
+    }();
+    return script->GetBytes();
+}

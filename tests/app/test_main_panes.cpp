@@ -1,0 +1,278 @@
+// The main window's pane tree: its layout at several sizes, the centre
+// splitter through real input, the monitor section's dial and box, and a
+// picture for review.
+#include <gtest/gtest.h>
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "app/AppResources.h"
+#include "app/MainPanes.h"
+#include "app_test_util.h"
+#include "panes/LPaneRoot.h"
+#include "platform/gui.h"
+#include "platform/wndtest.h"
+#include "recorder/RcdrMainWnd.h"
+
+using apptest::AppRun;
+
+namespace {
+
+std::string ClassOf(const LPane* pane)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*pane).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : typeid(*pane).name();
+    std::free(name);
+    // The placeholders live in an unnamed namespace: their class is just a pane.
+    const auto colon = out.rfind("::");
+    return colon == std::string::npos ? out : out.substr(colon + 2);
+}
+
+// Every pane of the tree in script order, with its rectangle in root coordinates.
+void Walk(LPane* pane, std::vector<std::pair<std::string, CRect>>& out, const std::string& path)
+{
+    int index = 0;
+    for (LPane* child = pane->GetFirstChild(); child; child = child->GetNextSibling(), ++index) {
+        const std::string here = path + "/" + std::to_string(index);
+        out.emplace_back(here + " " + ClassOf(child) + (child->GetId() ? " #" + std::to_string(child->GetId()) : ""),
+                         child->GetRootRect());
+        Walk(child, out, here);
+    }
+}
+
+class MainPanes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (AppRun::RanBefore())
+            GTEST_SKIP() << "one start-up per process";
+        ASSERT_TRUE(run.Start());
+        root = run.Frame()->GetRootPaneWnd();
+        ASSERT_NE(root, nullptr);
+        run.Advance(20);
+    }
+    // The client area to cx x cy, then the posted messages handled.
+    void Resize(int cx, int cy)
+    {
+        CRect w, c;
+        ::GetWindowRect(run.Hwnd(), &w);
+        ::GetClientRect(run.Hwnd(), &c);
+        ::SetWindowPos(run.Hwnd(), nullptr, 0, 0, cx + w.Width() - c.Width(), cy + w.Height() - c.Height(),
+                       SWP_NOMOVE | SWP_NOZORDER);
+        run.Advance(20);
+    }
+    CPaneCenterSplitter* Splitter() { return FindCenterSplitter(root); }
+    LPane* Pane(LONG id) { return root->FindPaneById(id); }
+
+    AppRun run;
+    LPaneRoot* root = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MainPanes, RectanglesByIdAndClassAtThreeSizes)
+{
+    // Path of child indices, class, id; rectangles in root coordinates at
+    // 969 x 698 (the start), 1400 x 900 and 969 x 404 (the smallest client).
+    // Plain panes stand for the parts built later (their design sizes come then).
+    struct Row {
+        const char* pane;
+        CRect start, large, small;
+    };
+    const Row rows[] = {
+        {"/0 LPaneFrameFill #-1", {0, 0, 969, 655}, {0, 0, 1400, 857}, {0, 0, 969, 361}},
+        {"/0/0 LPaneFrameDraw #1000", {7, 7, 296, 648}, {7, 7, 296, 850}, {7, 7, 296, 354}},
+        {"/0/0/0 LPane #-1", {9, 9, 9, 117}, {9, 9, 9, 117}, {9, 9, 9, 117}},
+        {"/0/0/0/0 LPane #-1", {15, 15, 15, 15}, {15, 15, 15, 15}, {15, 15, 15, 15}},
+        {"/0/0/0/1 LPane #-1", {239, 15, 239, 15}, {239, 15, 239, 15}, {239, 15, 239, 15}},
+        {"/0/0/1 LPane #-1", {9, 117, 294, 305}, {9, 117, 294, 305}, {9, 117, 294, 305}},
+        {"/0/0/1/0 LPane #-1", {9, 134, 283, 294}, {9, 134, 283, 294}, {9, 134, 283, 294}},
+        {"/0/0/1/0/0 LPane #-1", {9, 134, 591, 294}, {9, 134, 591, 294}, {9, 134, 591, 294}},
+        {"/0/0/1/1 CPaneScrollBarV #-1", {283, 117, 294, 294}, {283, 117, 294, 294}, {283, 117, 294, 294}},
+        {"/0/0/1/2 CPaneScrollBarH #-1", {9, 294, 283, 305}, {9, 294, 283, 305}, {9, 294, 283, 305}},
+        {"/0/0/1/3 LPane #-1", {9, 117, 283, 134}, {9, 117, 283, 134}, {9, 117, 283, 134}},
+        {"/0/0/2 LPane #-1", {9, 305, 294, 574}, {9, 305, 294, 574}, {9, 305, 294, 574}},
+        {"/0/0/3 CPaneMonitorFrame #-1", {9, 574, 294, 646}, {9, 776, 294, 848}, {9, 280, 294, 352}},
+        {"/0/0/3/0 CPaneDialL #-1", {25, 608, 61, 644}, {25, 810, 61, 846}, {25, 314, 61, 350}},
+        {"/0/0/3/1 CPaneValueBoxMonGain #-1", {61, 628, 91, 639}, {61, 830, 91, 841}, {61, 334, 91, 345}},
+        {"/0/0/3/2 LPane #-1", {133, 616, 133, 616}, {133, 818, 133, 818}, {133, 322, 133, 322}},
+        {"/0/0/3/3 LPane #-1", {133, 628, 133, 628}, {133, 830, 133, 830}, {133, 334, 133, 334}},
+        {"/0/1 LPaneFrameDraw #1001", {302, 7, 962, 648}, {302, 7, 1393, 850}, {302, 7, 962, 354}},
+        {"/0/1/0 CPaneImgSpacerH #-1", {304, 116, 960, 126}, {304, 116, 1391, 126}, {304, 116, 960, 126}},
+        {"/0/1/1 LPane #-1", {366, 126, 949, 635}, {366, 126, 1380, 837}, {366, 126, 949, 341}},
+        {"/0/1/1/0 LPane #-1", {366, 126, 366, 635}, {366, 126, 366, 635}, {366, 126, 366, 635}},
+        {"/0/1/1/0/0 LPane #-1", {366, 126, 366, 158}, {366, 126, 366, 158}, {366, 126, 366, 158}},
+        {"/0/1/1/0/1 LPane #-1", {366, 158, 366, 778}, {366, 158, 366, 778}, {366, 158, 366, 778}},
+        {"/0/1/2 CPaneScrollBarV #-1", {949, 126, 960, 635}, {1380, 126, 1391, 837}, {949, 126, 960, 341}},
+        {"/0/1/3 CPaneScrollBarH #-1", {366, 635, 949, 646}, {366, 837, 1380, 848}, {366, 341, 949, 352}},
+        {"/0/1/4 CPaneScrollBarCorner #-1", {949, 635, 960, 646}, {1380, 837, 1391, 848}, {949, 341, 960, 352}},
+        {"/0/1/5 LPane #-1", {304, 126, 366, 646}, {304, 126, 366, 848}, {304, 126, 366, 352}},
+        {"/0/1/5/0 LPane #-1", {304, 126, 365, 1103}, {304, 126, 365, 1103}, {304, 126, 365, 1103}},
+        {"/0/1/6 LPane #-1", {634, 9, 634, 9}, {849, 9, 849, 9}, {634, 9, 634, 9}},
+        {"/0/2 CPaneCenterSplitter #1002", {296, 7, 302, 648}, {296, 7, 302, 850}, {296, 7, 302, 354}},
+        {"/1 CPanePlaceholderGround #-1", {0, 655, 969, 698}, {0, 857, 1400, 900}, {0, 361, 969, 404}},
+    };
+    const std::pair<CSize, CRect Row::*> sizes[] = {
+        {CSize(969, 698), &Row::start}, {CSize(1400, 900), &Row::large}, {CSize(969, 404), &Row::small}};
+    for (const auto& [size, which] : sizes) {
+        SCOPED_TRACE(std::to_string(size.cx) + " x " + std::to_string(size.cy));
+        Resize(size.cx, size.cy);
+        EXPECT_EQ(root->GetLocalRect(), CRect(0, 0, size.cx, size.cy));
+        std::vector<std::pair<std::string, CRect>> tree;
+        Walk(root, tree, "");
+        ASSERT_EQ(tree.size(), std::size(rows));
+        for (size_t i = 0; i < tree.size(); ++i) {
+            EXPECT_EQ(tree[i].first, rows[i].pane);
+            EXPECT_EQ(tree[i].second, rows[i].*which) << rows[i].pane;
+        }
+    }
+}
+
+TEST_F(MainPanes, SplitterDragsAfterResizingTheWindowAndTheMessagesItPosts)
+{
+    CPaneCenterSplitter* splitter = Splitter();
+    ASSERT_NE(splitter, nullptr);
+    // The creation's SetSplit(0) gave the scripted width.
+    EXPECT_EQ(splitter->GetSplit(), 289);
+    const HWND hwnd = root->GetSafeHwnd();
+    int moved = 0;   // +17 messages handled
+    AppEntries().splitterMoved = [&moved] { ++moved; };
+    struct Case {
+        const char* name;
+        int width;   // of the client, before the drag
+        int dx;
+        int leftWidth;
+        int rightWidth;
+    };
+    // Minimums: 289 and 660. The right pane ends 7 px inside the client.
+    const Case cases[] = {
+        {"at the starting width it cannot move", 969, 120, 289, 660},
+        {"widened, it follows the pointer", 1400, 150, 439, 941},
+        {"and back", 1400, -100, 339, 1041},
+        {"far right leaves the right pane at its minimum", 1400, 900, 720, 660},
+        {"far left leaves the left pane at its minimum", 1400, -900, 289, 1091},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Resize(c.width, 698);
+        const int movedBefore = moved;
+        const int x = splitter->GetRectInParent().left + 3;
+        PlatformInputMouse(hwnd, PlatformMouse::LeftDown, x, 300);
+        PlatformInputMouse(hwnd, PlatformMouse::Move, x + c.dx / 2, 300);
+        PlatformInputMouse(hwnd, PlatformMouse::Move, x + c.dx, 300);
+        PlatformInputMouse(hwnd, PlatformMouse::LeftUp, x + c.dx, 300);
+        run.Advance(600);   // presses apart, not double clicks
+        EXPECT_EQ(moved, movedBefore);   // a drag posts nothing
+        EXPECT_EQ(Pane(CPaneCenterSplitter::LEFT_ID)->GetWidth(), c.leftWidth);
+        EXPECT_EQ(Pane(CPaneCenterSplitter::RIGHT_ID)->GetWidth(), c.rightWidth);
+        EXPECT_EQ(Pane(CPaneCenterSplitter::RIGHT_ID)->GetRectInParent().right, c.width - 7);
+    }
+
+    // A parent resize and SetSplit post +17; its handler applies the limits.
+    int movedBefore = moved;
+    Resize(1400, 900);
+    EXPECT_GT(moved, movedBefore);
+    movedBefore = moved;
+    splitter->SetSplit(350);
+    run.Advance(20);
+    EXPECT_EQ(moved, movedBefore + 1);
+    EXPECT_EQ(splitter->GetSplit(), 350);
+
+    // Released, the window remembers the split for the run.
+    ::DestroyWindow(run.Hwnd());
+    EXPECT_EQ(MainFrmSplitPref.GetValue(), 350);
+    EXPECT_TRUE(MainFrmSplitPref.IsSet());
+}
+
+TEST_F(MainPanes, ASecondMainWindowGetsTheRememberedSplit)
+{
+    CPaneCenterSplitter* splitter = Splitter();
+    ASSERT_NE(splitter, nullptr);
+    Resize(1400, 698);
+    splitter->SetSplit(500);
+    run.Advance(20);
+    ::DestroyWindow(run.Hwnd());
+    ASSERT_EQ(GetMainFrame(), nullptr);
+
+    auto* second = new CMainFrame;   // deletes itself with its window
+    ASSERT_TRUE(second->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+    run.Advance(20);
+    CPaneCenterSplitter* again = FindCenterSplitter(second->GetRootPaneWnd());
+    ASSERT_NE(again, nullptr);
+    // The window comes back at its remembered size, the split with it.
+    CRect c;
+    ::GetClientRect(second->m_hWnd, &c);
+    EXPECT_EQ(c.Width(), 1400);
+    EXPECT_EQ(again->GetSplit(), 500);
+    ::DestroyWindow(second->m_hWnd);
+}
+
+TEST_F(MainPanes, MonitorDialDragsChangeTheGainOfflineAndTheBoxFollows)
+{
+    LPane* frame = nullptr;
+    for (LPane* p = Pane(CPaneCenterSplitter::LEFT_ID)->GetFirstChild(); p; p = p->GetNextSibling())
+        if (dynamic_cast<CPaneMonitorFrame*>(p))
+            frame = p;
+    ASSERT_NE(frame, nullptr);
+    auto* dial = dynamic_cast<CPaneDialL*>(frame->GetFirstChild());
+    ASSERT_NE(dial, nullptr);
+    auto* box = dynamic_cast<CPaneValueBoxMonGain*>(dial->GetNextSibling());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(dial->IsTransparent());
+    LValueCtrl* gain = dial->GetValueCtrl();
+    ASSERT_NE(gain, nullptr);
+    int lo = 0, hi = 0;
+    gain->GetPosRange(lo, hi);
+    ASSERT_LT(lo, hi);
+    gain->SetPosition(lo + 40);
+    run.Advance(20);
+
+    const HWND hwnd = root->GetSafeHwnd();
+    const CPoint at = dial->GetRootRect().CenterPoint();
+    struct Step {
+        int dx, dy;
+    };
+    // 0.3 positions per pixel of (dx - dy), from the value at the press.
+    const Step steps[] = {{10, 0}, {10, -10}, {-20, 0}, {0, 30}, {5, 5}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(std::to_string(st.dx) + "," + std::to_string(st.dy));
+        const int before = gain->GetPosition(0);
+        PlatformInputMouse(hwnd, PlatformMouse::LeftDown, at.x, at.y);
+        PlatformInputMouse(hwnd, PlatformMouse::Move, at.x + st.dx, at.y + st.dy);
+        PlatformInputMouse(hwnd, PlatformMouse::LeftUp, at.x + st.dx, at.y + st.dy);
+        run.Advance(600);
+        const int expected = std::clamp(before + static_cast<int>((st.dx - st.dy) * 0.3), lo, hi);
+        EXPECT_EQ(gain->GetPosition(0), expected);
+        // The box shows the same control's position, minus 36.
+        EXPECT_EQ(box->GetValueCtrl()->GetPosition(0), expected);
+        char text[16];
+        box->FormatPosition(box->GetPosition(0), text, sizeof text);
+        EXPECT_EQ(std::string(text), std::to_string(expected - 36));
+    }
+}
+
+TEST_F(MainPanes, TheRootPassesALeftPressOnAndReportsItNotHandled)
+{
+    auto* rootPane = dynamic_cast<CPaneRoot*>(root);
+    ASSERT_NE(rootPane, nullptr);
+    EXPECT_FALSE(static_cast<LMouseHandler*>(rootPane)->OnLButtonDown(MK_LBUTTON, CPoint(500, 300)));
+}
+
+TEST_F(MainPanes, PictureOfTheMainWindowForReview)
+{
+    run.Advance(100);
+    PlatformFlushPaints();
+    HBITMAP client = PlatformCopyWindowImage(root->m_hWnd);
+    ASSERT_NE(client, nullptr);
+    const std::string path = PlatformScreenshotPath("app", "main-window.png");
+    EXPECT_TRUE(PlatformSaveBitmapPng(client, path.c_str())) << path;
+    ::DeleteObject(client);
+}

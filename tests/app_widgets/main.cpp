@@ -1,0 +1,22 @@
+// Widget tests paint through the platform's GUI: start it headless on the
+// pinned screen and register the fixture skins before GoogleTest runs.
+#include <gtest/gtest.h>
+
+#include "panes/LImageData.h"
+#include "platform/gui.h"
+#include "widgets_fixture.h"
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    PlatformStartGui(argc, argv);
+    widgets_test::RegisterFixtureSkins();
+    int result = 0;
+    {
+        LGDIPlus gdiplus;
+        result = RUN_ALL_TESTS();
+        g_imageBank.DeleteAll();
+    }
+    PlatformStopGui();
+    return result;
+}

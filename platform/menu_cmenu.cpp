@@ -88,7 +88,16 @@ bool PlatformMenuSession::PaintItem(HMENU menu, int pos, bool selected, HDC dc, 
         HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, fore);
-        TextOut(dc, rect.left + 16, rect.top + 2, item.text.c_str(), static_cast<int>(item.text.size()));
+        // "Name\tShortcut": the shortcut right-aligned, as menus show them.
+        const std::string::size_type tab = item.text.find('\t');
+        const std::string label = item.text.substr(0, tab);
+        TextOut(dc, rect.left + 16, rect.top + 2, label.c_str(), static_cast<int>(label.size()));
+        if (tab != std::string::npos) {
+            const std::string keys = item.text.substr(tab + 1);
+            SIZE extent{};
+            GetTextExtentPoint32(dc, keys.c_str(), static_cast<int>(keys.size()), &extent);
+            TextOut(dc, rect.right - 12 - extent.cx, rect.top + 2, keys.c_str(), static_cast<int>(keys.size()));
+        }
         SelectObject(dc, oldFont);
     }
     return true;

@@ -3,10 +3,11 @@
 
 #include "platform/kernel_internal.h"
 #include "platform/mmtimer.h"
+#include "platform/ring.h"
 
 #include <pthread.h>
+#include <sched.h>
 
-#include <deque>
 #include <new>
 #include <unordered_map>
 
@@ -76,10 +77,16 @@ struct Queue {
     const DWORD id;
     std::mutex m;
     std::condition_variable cv;
-    std::deque<MSG> msgs;
+    Ring<MSG> msgs;
     bool closed = false;
     bool quit = false;   // PostQuitMessage: WM_QUIT once the queue is empty
     int quitCode = 0;
+    // The owner waits in GetMessage with nothing it can take. Only then does
+    // a post signal: a thread that is awake takes everything queued before it
+    // sleeps again, so a burst costs one wake-up.
+    bool sleeping = false;
+    unsigned long long sleeps = 0;
+    unsigned long long signals = 0;
     void (*wake)(void*) = nullptr;
     void* wakeContext = nullptr;
 };
@@ -158,11 +165,11 @@ bool Matches(UINT message, UINT min, UINT max)
 
 bool TakeLocked(Queue* q, MSG* msg, UINT min, UINT max, bool remove)
 {
-    for (auto it = q->msgs.begin(); it != q->msgs.end(); ++it) {
-        if (Matches(it->message, min, max)) {
-            *msg = *it;
+    for (size_t i = 0; i < q->msgs.size(); ++i) {
+        if (Matches(q->msgs.at(i).message, min, max)) {
+            *msg = q->msgs.at(i);
             if (remove)
-                q->msgs.erase(it);
+                q->msgs.erase(i);
             return true;
         }
     }
@@ -178,11 +185,18 @@ bool TakeLocked(Queue* q, MSG* msg, UINT min, UINT max, bool remove)
     return false;
 }
 
-void WakeLocked(Queue* q)
+// True when the owner sleeps and must be signalled (after the lock is let
+// go: woken under it, on a busy core it would only block on the lock).
+[[nodiscard]] bool WakeLocked(Queue* q)
 {
-    q->cv.notify_one();
+    // Another event loop takes what it wants itself: told of every post.
     if (q->wake)
         q->wake(q->wakeContext);
+    if (!q->sleeping)
+        return false;
+    q->sleeping = false;
+    ++q->signals;
+    return true;
 }
 
 // ---- threads ----------------------------------------------------------------
@@ -451,7 +465,7 @@ BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam)
     msg.wParam = wParam;
     msg.lParam = lParam;
     msg.time = timeGetTime();
-    std::lock_guard<std::mutex> lock(q->m);
+    std::unique_lock<std::mutex> lock(q->m);
     if (q->closed) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
@@ -462,7 +476,10 @@ BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
-    WakeLocked(q.get());
+    const bool signal = WakeLocked(q.get());
+    lock.unlock();
+    if (signal)
+        q->cv.notify_one();   // q is ours until we return
     return TRUE;
 }
 
@@ -474,8 +491,12 @@ BOOL GetMessage(LPMSG msg, void* hwnd, UINT msgFilterMin, UINT msgFilterMax)
     }
     Queue* q = CurrentQueue();
     std::unique_lock<std::mutex> lock(q->m);
-    while (!TakeLocked(q, msg, msgFilterMin, msgFilterMax, true))
+    while (!TakeLocked(q, msg, msgFilterMin, msgFilterMax, true)) {
+        q->sleeping = true;
+        ++q->sleeps;
         q->cv.wait(lock);
+        q->sleeping = false;
+    }
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -496,7 +517,40 @@ void PostQuitMessage(int exitCode)
     std::lock_guard<std::mutex> lock(q->m);
     q->quit = true;
     q->quitCode = exitCode;
-    WakeLocked(q);
+    if (WakeLocked(q))
+        q->cv.notify_one();
+}
+
+namespace ostrel_platform {
+
+bool QueueStateOf(DWORD threadId, QueueState* state)
+{
+    std::shared_ptr<Queue> q;
+    {
+        Registry& r = Queues();
+        std::lock_guard<std::mutex> lock(r.m);
+        auto it = r.queues.find(threadId);
+        if (it == r.queues.end())
+            return false;
+        q = it->second;
+    }
+    std::lock_guard<std::mutex> lock(q->m);
+    state->queued = q->msgs.size();
+    state->sleeping = q->sleeping;
+    state->sleeps = q->sleeps;
+    state->signals = q->signals;
+    return true;
+}
+
+}  // namespace ostrel_platform
+
+BOOL PlatformWakeWithoutPreempting()
+{
+    // A batch thread keeps its share of the core; only its wake-ups no
+    // longer preempt the running thread.
+    sched_param param{};
+    param.sched_priority = 0;
+    return pthread_setschedparam(pthread_self(), SCHED_BATCH, &param) == 0 ? TRUE : FALSE;
 }
 
 void PlatformSetQueueWakeHook(void (*hook)(void* context), void* context)

@@ -40,6 +40,17 @@ BOOL GetMessage(LPMSG msg, void* hwnd, UINT msgFilterMin, UINT msgFilterMax);
 BOOL PeekMessage(LPMSG msg, void* hwnd, UINT msgFilterMin, UINT msgFilterMax, UINT removeMsg);
 void PostQuitMessage(int exitCode);
 
+// A thread that sleeps in GetMessage is signalled only by the post that finds
+// its queue empty; once awake it takes what was posted meanwhile before it
+// sleeps again, so a burst of posts costs one wake-up.
+
+// For a thread that takes its work in bursts (call it on that thread): when
+// woken it waits until the running thread sleeps, yields or has used its
+// time slice, instead of taking the core from it at once. On a busy core the
+// poster then hands over a whole burst per wake-up; on an idle core it runs
+// at once as before. False when the system refuses (nothing changes then).
+BOOL PlatformWakeWithoutPreempting();
+
 // Called (on the posting thread, with the queue locked: keep it short and
 // non-blocking) each time a message is posted to the calling thread's queue.
 // Lets an event loop other than GetMessage wake up. Null removes the hook.

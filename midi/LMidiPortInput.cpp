@@ -486,7 +486,9 @@ void LThreadMidiIn::OnMimLongData(WPARAM session, LPARAM header)
 
 BOOL LThreadMidiIn::OnInitThread()
 {
-    PlatformWakeWithoutPreempting();
+    PlatformYieldBeforeSleeping();
+    // The port's buffers hold what the unit sends while this thread waits.
+    PlatformShortTimeSlice();
     return TRUE;
 }
 

@@ -185,8 +185,8 @@ public:
     void OnMimLongData(WPARAM session, LPARAM);
     void OnMimError(WPARAM, LPARAM) {}
 
-    // Input comes in bursts: woken by a port, the thread lets the driver
-    // finish handing over the burst.
+    // Input comes in bursts: the thread lets the driver finish handing one
+    // over before it sleeps.
     BOOL OnInitThread() override;
 
     DECLARE_THREAD_MESSAGE_MAP()

@@ -7,6 +7,8 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <new>
 #include <unordered_map>
@@ -85,6 +87,7 @@ struct Queue {
     // a post signal: a thread that is awake takes everything queued before it
     // sleeps again, so a burst costs one wake-up.
     bool sleeping = false;
+    bool yieldFirst = false;   // PlatformYieldBeforeSleeping
     unsigned long long sleeps = 0;
     unsigned long long signals = 0;
     void (*wake)(void*) = nullptr;
@@ -491,7 +494,15 @@ BOOL GetMessage(LPMSG msg, void* hwnd, UINT msgFilterMin, UINT msgFilterMax)
     }
     Queue* q = CurrentQueue();
     std::unique_lock<std::mutex> lock(q->m);
+    bool yielded = false;
     while (!TakeLocked(q, msg, msgFilterMin, msgFilterMax, true)) {
+        if (q->yieldFirst && !yielded) {
+            yielded = true;
+            lock.unlock();
+            sched_yield();
+            lock.lock();
+            continue;
+        }
         q->sleeping = true;
         ++q->sleeps;
         q->cv.wait(lock);
@@ -544,13 +555,29 @@ bool QueueStateOf(DWORD threadId, QueueState* state)
 
 }  // namespace ostrel_platform
 
-BOOL PlatformWakeWithoutPreempting()
+BOOL PlatformShortTimeSlice()
 {
-    // A batch thread keeps its share of the core; only its wake-ups no
-    // longer preempt the running thread.
-    sched_param param{};
-    param.sched_priority = 0;
-    return pthread_setschedparam(pthread_self(), SCHED_BATCH, &param) == 0 ? TRUE : FALSE;
+    // A fair thread asking for a short time slice: when woken it gets the
+    // core before threads that run long slices (kernels from 6.12 on; older
+    // ones ignore the request or refuse it).
+    struct {
+        std::uint32_t size, policy;
+        std::uint64_t flags;
+        std::int32_t nice;
+        std::uint32_t priority;
+        std::uint64_t runtime, deadline, period;
+    } attr{};
+    attr.size = sizeof attr;
+    attr.policy = SCHED_OTHER;
+    attr.runtime = 100 * 1000;   // ns
+    return syscall(SYS_sched_setattr, 0, &attr, 0) == 0 ? TRUE : FALSE;
+}
+
+void PlatformYieldBeforeSleeping()
+{
+    Queue* q = CurrentQueue();
+    std::lock_guard<std::mutex> lock(q->m);
+    q->yieldFirst = true;
 }
 
 void PlatformSetQueueWakeHook(void (*hook)(void* context), void* context)

@@ -44,12 +44,20 @@ void PostQuitMessage(int exitCode);
 // its queue empty; once awake it takes what was posted meanwhile before it
 // sleeps again, so a burst of posts costs one wake-up.
 
-// For a thread that takes its work in bursts (call it on that thread): when
-// woken it waits until the running thread sleeps, yields or has used its
-// time slice, instead of taking the core from it at once. On a busy core the
-// poster then hands over a whole burst per wake-up; on an idle core it runs
-// at once as before. False when the system refuses (nothing changes then).
-BOOL PlatformWakeWithoutPreempting();
+// For a thread that takes its work in bursts (call it on that thread): each
+// time it has emptied its queue it first yields the core once, and sleeps
+// only when nothing came meanwhile. A woken thread runs before its poster on
+// a busy core, so without this it would take one message per wake-up; after
+// the yield the poster finishes its burst and the thread takes the rest
+// without another wake-up. Nothing waits: the yield only lets threads that
+// are ready run first.
+void PlatformYieldBeforeSleeping();
+
+// For a thread that does little each time it wakes and must not be kept
+// waiting while the machine is busy (call it on that thread): asks the
+// system for a short time slice, so that when woken it runs before threads
+// that compute for long. False when the system refuses (nothing changes).
+BOOL PlatformShortTimeSlice();
 
 // Called (on the posting thread, with the queue locked: keep it short and
 // non-blocking) each time a message is posted to the calling thread's queue.

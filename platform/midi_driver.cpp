@@ -429,11 +429,21 @@ private:
     // Takes everything fed so far in one go and sleeps only when nothing is
     // left; the buffers swap, so their storage is reused.
     void Run() override {
-        // The device feeds in bursts: let it finish one before taking it.
-        PlatformWakeWithoutPreempting();
+        // The wire does not wait for a busy machine.
+        PlatformShortTimeSlice();
         std::unique_lock lk(m_);
         for (;;) {
+            // Emptied: yield once, so a device feeding on this core can go on
+            // with its burst, and sleep only when it has fed nothing meanwhile.
+            bool yielded = false;
             while (!quit_ && (pendingMarks_.empty() || token_ != std::thread::id())) {
+                if (!yielded) {
+                    yielded = true;
+                    lk.unlock();
+                    std::this_thread::yield();
+                    lk.lock();
+                    continue;
+                }
                 workerSleeping_ = true;
                 cv_.wait(lk);
                 workerSleeping_ = false;

@@ -58,7 +58,8 @@ bool CLibMsgManager::Start()
 
 BOOL CLibMsgManager::OnInitThread()
 {
-    PlatformWakeWithoutPreempting();
+    PlatformYieldBeforeSleeping();
+    PlatformShortTimeSlice();
     return TRUE;
 }
 

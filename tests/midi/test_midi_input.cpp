@@ -288,6 +288,67 @@ TEST_F(MidiInputPort, AMessageWithNoFreeBufferIsDroppedWholeAndCounted)
     VirtualMidiDevice::Remove(holdDev);
 }
 
+// While the MIDI-in thread is busy, a burst of short and System Exclusive
+// messages queues behind one hand-off; the thread then takes the whole burst
+// in the order it came, gives every buffer back to the driver as it goes (the
+// burst is larger than the port's buffers twice over), and sleeps. The next
+// message finds nothing queued and is handed off once more.
+TEST_F(MidiInputPort, ABurstIsOneHandOffTakenWholeInOrder)
+{
+    RecordingHandler h;
+    LMidiPortInput port(8);
+    port.SetHandler(&h, -1);
+    ASSERT_TRUE(port.Open(in_));
+
+    EchoDevice holdDev;
+    const std::string holdName = name_ + " hold";
+    ASSERT_TRUE(VirtualMidiDevice::Add(holdDev, holdName.c_str(), nullptr));
+    RecordingHandler holder;
+    Gate gate;
+    LMidiPortInput holdPort(2);
+    holder.onSysEx = [&] { gate.Hold(); };
+    holdPort.SetHandler(&holder, -1);
+    ASSERT_TRUE(holdPort.Open(FindIn(holdName.c_str())));
+    ASSERT_TRUE(holdDev.Deliver({0xF0, 0x01, 0xF7}));
+    ASSERT_TRUE(gate.WaitHeld());
+
+    // Eight System Exclusive messages fill the buffers; each is followed by a
+    // controller change on channel 2.
+    const unsigned before = port.GetHandOffCount();
+    std::vector<Bytes> sent;
+    for (int i = 0; i < 8; ++i) {
+        sent.push_back(SysEx(3, static_cast<BYTE>(i)));
+        ASSERT_TRUE(dev_.Deliver(sent.back().data(), sent.back().size()));
+        ASSERT_TRUE(dev_.Deliver({0xB2, 0x07, static_cast<BYTE>(i)}));
+    }
+    ASSERT_TRUE(VirtualMidiDevice::WaitIdle());
+    EXPECT_EQ(port.GetHandOffCount(), before + 1) << "one hand-off for the burst";
+    gate.Open();
+    ASSERT_TRUE(h.WaitCount(16));
+
+    // Every buffer is back with the driver: eight more fit.
+    for (int i = 8; i < 16; ++i) {
+        sent.push_back(SysEx(3, static_cast<BYTE>(i)));
+        ASSERT_TRUE(dev_.Deliver(sent.back().data(), sent.back().size()));
+    }
+    ASSERT_TRUE(h.WaitCount(24));
+    ASSERT_TRUE(VirtualMidiDevice::WaitIdle());
+    EXPECT_EQ(port.GetDroppedCount(), 0u);
+    EXPECT_GE(port.GetHandOffCount(), before + 2);
+    holdPort.Close();
+    port.Close();
+
+    const std::vector<Event> got = h.Events();
+    ASSERT_EQ(got.size(), 24u);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(got[2 * i].body, BodyOf(sent[i])) << i;
+        EXPECT_EQ(got[2 * i + 1], Event("cchg", 2, 7, i)) << i;
+    }
+    for (int i = 8; i < 16; ++i)
+        EXPECT_EQ(got[8 + i].body, BodyOf(sent[i])) << i;
+    VirtualMidiDevice::Remove(holdDev);
+}
+
 // The body of flood message i: its number in three 7-bit bytes, then 1 to 29
 // bytes that depend on it, so a body made of two messages never matches.
 Bytes FloodBody(std::uint32_t i)

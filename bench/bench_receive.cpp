@@ -334,9 +334,10 @@ BENCHMARK(BM_ReceiveLatency)->ArgName("type")->Arg(0)->Arg(SimDump::kSystem)->Us
     benchmark::kMicrosecond);
 
 // The connect-time dumps (system, project, song) cut into packets of 32 data
-// bytes, all sent at once over a wire at the USB full-speed pace while every
-// core is kept busy: the burst is more messages than the port has buffers,
-// so it arrives whole only when the input keeps up with the wire.
+// bytes, all sent at once over a wire at the USB full-speed pace while a
+// thread on every core computes: the burst is more messages than the port
+// has buffers, so it arrives whole only when the input keeps up with the
+// wire. Counts the bursts that arrived whole and the messages lost.
 void BM_ReceivePacedConnectDumps(benchmark::State& state)
 {
     const std::vector<Bytes> burst = UnitDumps({SimDump::kSystem, SimDump::kProject, SimDump::kSong}, 2, 4);
@@ -347,6 +348,7 @@ void BM_ReceivePacedConnectDumps(benchmark::State& state)
         return;
     }
     const bench::BusyCores load;
+    std::uint64_t whole = 0, lost = 0;
     for (auto _ : state) {
         const unsigned dropped = rx.Dropped();
         const std::uint64_t handled = rx.Handled();
@@ -354,21 +356,23 @@ void BM_ReceivePacedConnectDumps(benchmark::State& state)
         bool delivered = true;
         for (const Bytes& m : burst)
             delivered = rx.Deliver(m) && delivered;
+        // Received or dropped, every message is accounted for.
         if (!delivered || !VirtualMidiDevice::WaitIdle() ||
             !bench::WaitFor([&] { return rx.Handled() - handled + (rx.Dropped() - dropped) >= burst.size(); })) {
             state.SkipWithError("the burst did not arrive");
             break;
         }
-        if (rx.Dropped() != dropped || !bench::WaitFor([&] { return worker.GetTasksRun() - before >= 3; })) {
-            const std::string what = std::to_string(rx.Dropped() - dropped) + " of " + std::to_string(burst.size()) +
-                                     " messages of the burst were lost";
-            state.SkipWithError(what.c_str());
-            break;
-        }
+        const unsigned n = rx.Dropped() - dropped;
+        lost += n;
+        // A whole burst completes its three dumps.
+        if (n == 0 && bench::WaitFor([&] { return worker.GetTasksRun() - before >= 3; }))
+            ++whole;
     }
+    const double bursts = static_cast<double>(state.iterations());
     state.counters["messages"] = static_cast<double>(burst.size());
-    state.counters["bytes"] = static_cast<double>(TotalSize(burst));
     state.counters["wire_ms"] = static_cast<double>(TotalSize(burst)) / bench::kUsbBytesPerSecond * 1000.0;
+    state.counters["whole"] = bursts > 0 ? static_cast<double>(whole) / bursts : 0;
+    state.counters["lost_per_burst"] = bursts > 0 ? static_cast<double>(lost) / bursts : 0;
     worker.Stop();
 }
 BENCHMARK(BM_ReceivePacedConnectDumps)->UseRealTime()->Unit(benchmark::kMillisecond);

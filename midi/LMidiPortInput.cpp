@@ -487,8 +487,6 @@ void LThreadMidiIn::OnMimLongData(WPARAM session, LPARAM header)
 BOOL LThreadMidiIn::OnInitThread()
 {
     PlatformYieldBeforeSleeping();
-    // The port's buffers hold what the unit sends while this thread waits.
-    PlatformShortTimeSlice();
     return TRUE;
 }
 

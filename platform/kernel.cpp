@@ -7,8 +7,6 @@
 
 #include <pthread.h>
 #include <sched.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <new>
 #include <unordered_map>
@@ -554,24 +552,6 @@ bool QueueStateOf(DWORD threadId, QueueState* state)
 }
 
 }  // namespace ostrel_platform
-
-BOOL PlatformShortTimeSlice()
-{
-    // A fair thread asking for a short time slice: when woken it gets the
-    // core before threads that run long slices (kernels from 6.12 on; older
-    // ones ignore the request or refuse it).
-    struct {
-        std::uint32_t size, policy;
-        std::uint64_t flags;
-        std::int32_t nice;
-        std::uint32_t priority;
-        std::uint64_t runtime, deadline, period;
-    } attr{};
-    attr.size = sizeof attr;
-    attr.policy = SCHED_OTHER;
-    attr.runtime = 100 * 1000;   // ns
-    return syscall(SYS_sched_setattr, 0, &attr, 0) == 0 ? TRUE : FALSE;
-}
 
 void PlatformYieldBeforeSleeping()
 {

@@ -53,12 +53,6 @@ void PostQuitMessage(int exitCode);
 // are ready run first.
 void PlatformYieldBeforeSleeping();
 
-// For a thread that does little each time it wakes and must not be kept
-// waiting while the machine is busy (call it on that thread): asks the
-// system for a short time slice, so that when woken it runs before threads
-// that compute for long. False when the system refuses (nothing changes).
-BOOL PlatformShortTimeSlice();
-
 // Called (on the posting thread, with the queue locked: keep it short and
 // non-blocking) each time a message is posted to the calling thread's queue.
 // Lets an event loop other than GetMessage wake up. Null removes the hook.

@@ -429,8 +429,6 @@ private:
     // Takes everything fed so far in one go and sleeps only when nothing is
     // left; the buffers swap, so their storage is reused.
     void Run() override {
-        // The wire does not wait for a busy machine.
-        PlatformShortTimeSlice();
         std::unique_lock lk(m_);
         for (;;) {
             // Emptied: yield once, so a device feeding on this core can go on

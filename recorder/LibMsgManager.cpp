@@ -59,7 +59,6 @@ bool CLibMsgManager::Start()
 BOOL CLibMsgManager::OnInitThread()
 {
     PlatformYieldBeforeSleeping();
-    PlatformShortTimeSlice();
     return TRUE;
 }
 

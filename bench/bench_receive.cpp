@@ -334,10 +334,11 @@ BENCHMARK(BM_ReceiveLatency)->ArgName("type")->Arg(0)->Arg(SimDump::kSystem)->Us
     benchmark::kMicrosecond);
 
 // The connect-time dumps (system, project, song) cut into packets of 32 data
-// bytes, all sent at once over a wire at the USB full-speed pace while a
-// thread on every core computes: the burst is more messages than the port
-// has buffers, so it arrives whole only when the input keeps up with the
-// wire. Counts the bursts that arrived whole and the messages lost.
+// bytes, all sent at once over a wire at the USB full-speed pace, with
+// busy_cores:1 while a thread of this program computes on every core: the
+// burst is more messages than the port has buffers, so it arrives whole only
+// when the input keeps up with the wire. Counts the bursts that arrived whole
+// and the messages lost.
 void BM_ReceivePacedConnectDumps(benchmark::State& state)
 {
     const std::vector<Bytes> burst = UnitDumps({SimDump::kSystem, SimDump::kProject, SimDump::kSong}, 2, 4);
@@ -347,7 +348,9 @@ void BM_ReceivePacedConnectDumps(benchmark::State& state)
         state.SkipWithError("input port or list worker did not start");
         return;
     }
-    const bench::BusyCores load;
+    std::unique_ptr<bench::BusyCores> load;
+    if (state.range(0) != 0)
+        load = std::make_unique<bench::BusyCores>();
     std::uint64_t whole = 0, lost = 0;
     for (auto _ : state) {
         const unsigned dropped = rx.Dropped();
@@ -375,7 +378,8 @@ void BM_ReceivePacedConnectDumps(benchmark::State& state)
     state.counters["lost_per_burst"] = bursts > 0 ? static_cast<double>(lost) / bursts : 0;
     worker.Stop();
 }
-BENCHMARK(BM_ReceivePacedConnectDumps)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceivePacedConnectDumps)->ArgName("busy_cores")->Arg(0)->Arg(1)->UseRealTime()->Unit(
+    benchmark::kMillisecond);
 
 // Reassembly and decode alone, on this thread: the packets' data to a receiver, the completed dump run.
 void BM_DumpReassembleDecode(benchmark::State& state)

@@ -25,7 +25,7 @@ if [ "$PACED" != 0 ]; then
   paced_log=$(mktemp)
   (
     while [ ! -e "$paced_log.stop" ]; do
-      "$ROOT/build/normal/bench/ostrel_bench" --benchmark_filter=BM_ReceivePacedConnectDumps \
+      "$ROOT/build/normal/bench/ostrel_bench" --benchmark_filter='BM_ReceivePacedConnectDumps/busy_cores:0' \
         --benchmark_min_time=2 2>&1 | grep '^BM_' >> "$paced_log"
     done
   ) &

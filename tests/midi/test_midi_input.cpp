@@ -3,6 +3,7 @@
 #include "foundation/LCheck.h"
 #include "midi/LMidiPortInput.h"
 #include "midi/LMidiPortOutput.h"
+#include "platform/kernel_internal.h"
 #include "tests/midi/test_midi_input_helpers.h"
 
 #include <gmock/gmock.h>
@@ -351,6 +352,12 @@ TEST_F(MidiInputPort, ABurstIsOneHandOffTakenWholeInOrder)
     ASSERT_TRUE(h.WaitCount(24));
     ASSERT_TRUE(VirtualMidiDevice::WaitIdle());
     EXPECT_EQ(port.GetDroppedCount(), 0u);
+    // With nothing left the MIDI-in thread sleeps in its queue (it does not spin).
+    EXPECT_TRUE(Eventually([] {
+        ostrel_platform::QueueState state;
+        return ostrel_platform::QueueStateOf(GetThreadMidiIn().GetRunningThreadId(), &state) && state.sleeping &&
+               state.queued == 0;
+    }));
     EXPECT_GE(port.GetHandOffCount(), before + 2);
     held.Close();
     port.Close();

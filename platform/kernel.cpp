@@ -86,6 +86,7 @@ struct Queue {
     // sleeps again, so a burst costs one wake-up.
     bool sleeping = false;
     bool yieldFirst = false;   // PlatformYieldBeforeSleeping
+    int posterCpu = -1;        // the core the last post came from
     unsigned long long sleeps = 0;
     unsigned long long signals = 0;
     void (*wake)(void*) = nullptr;
@@ -477,6 +478,7 @@ BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
+    q->posterCpu = sched_getcpu();
     const bool signal = WakeLocked(q.get());
     lock.unlock();
     if (signal)
@@ -494,7 +496,9 @@ BOOL GetMessage(LPMSG msg, void* hwnd, UINT msgFilterMin, UINT msgFilterMax)
     std::unique_lock<std::mutex> lock(q->m);
     bool yielded = false;
     while (!TakeLocked(q, msg, msgFilterMin, msgFilterMax, true)) {
-        if (q->yieldFirst && !yielded) {
+        // Only a poster on this core can be waiting for it; any other core's
+        // next post wakes this thread at once.
+        if (q->yieldFirst && !yielded && q->posterCpu == sched_getcpu()) {
             yielded = true;
             lock.unlock();
             sched_yield();

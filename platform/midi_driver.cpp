@@ -8,6 +8,8 @@
 #include "platform/midi_bytes.h"
 #include "platform/ring.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -286,6 +288,7 @@ public:
                         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(len / pace));
             due = wireFree_;
         }
+        feederCpu_ = sched_getcpu();
         pending_.insert(pending_.end(), data, data + len);
         pendingMarks_.push_back(Mark{pending_.size(), due});
         InFlightAdd(1);
@@ -431,11 +434,12 @@ private:
     void Run() override {
         std::unique_lock lk(m_);
         for (;;) {
-            // Emptied: yield once, so a device feeding on this core can go on
-            // with its burst, and sleep only when it has fed nothing meanwhile.
+            // Emptied: when the device feeds from this core, yield once so it
+            // can go on with its burst, and sleep only when it has fed nothing
+            // meanwhile (a device on another core wakes this thread at once).
             bool yielded = false;
             while (!quit_ && (pendingMarks_.empty() || token_ != std::thread::id())) {
-                if (!yielded) {
+                if (!yielded && feederCpu_ == sched_getcpu()) {
                     yielded = true;
                     lk.unlock();
                     std::this_thread::yield();
@@ -502,6 +506,7 @@ private:
     std::vector<Mark> workMarks_;
     Clock::time_point wireFree_{};   // paced: when the wire has carried what was fed
     bool workerSleeping_ = false;
+    int feederCpu_ = -1;   // the core the last bytes were fed from
     int tokenWaiters_ = 0;
     ostrel_platform::Ring<MIDIHDR*> queue_;
     std::thread::id token_;

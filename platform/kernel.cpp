@@ -495,6 +495,7 @@ BOOL GetMessage(LPMSG msg, void* hwnd, UINT msgFilterMin, UINT msgFilterMax)
     Queue* q = CurrentQueue();
     std::unique_lock<std::mutex> lock(q->m);
     bool yielded = false;
+    bool slept = false;
     while (!TakeLocked(q, msg, msgFilterMin, msgFilterMax, true)) {
         // Only a poster on this core can be waiting for it; any other core's
         // next post wakes this thread at once.
@@ -506,7 +507,10 @@ BOOL GetMessage(LPMSG msg, void* hwnd, UINT msgFilterMin, UINT msgFilterMax)
             continue;
         }
         q->sleeping = true;
-        ++q->sleeps;
+        if (!slept) {   // a spurious return from the wait is the same sleep
+            slept = true;
+            ++q->sleeps;
+        }
         q->cv.wait(lock);
         q->sleeping = false;
     }

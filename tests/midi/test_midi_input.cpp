@@ -343,8 +343,15 @@ TEST_F(MidiInputPort, ABurstIsOneHandOffTakenWholeInOrder)
     EXPECT_EQ(port.GetHandOffCount(), before + 1) << "one hand-off for the burst";
     held.Release();
     ASSERT_TRUE(h.WaitCount(16));
+    // With nothing left the MIDI-in thread sleeps in its queue (it does not spin).
+    EXPECT_TRUE(Eventually([] {
+        ostrel_platform::QueueState state;
+        return ostrel_platform::QueueStateOf(GetThreadMidiIn().GetRunningThreadId(), &state) && state.sleeping &&
+               state.queued == 0;
+    }));
 
-    // Every buffer is back with the driver: eight more fit.
+    // Every buffer is back with the driver: eight more fit, and the first of
+    // them, finding the thread asleep, is handed off anew.
     for (int i = 8; i < 16; ++i) {
         sent.push_back(SysEx(3, static_cast<BYTE>(i)));
         ASSERT_TRUE(dev_.Deliver(sent.back().data(), sent.back().size()));
@@ -352,12 +359,6 @@ TEST_F(MidiInputPort, ABurstIsOneHandOffTakenWholeInOrder)
     ASSERT_TRUE(h.WaitCount(24));
     ASSERT_TRUE(VirtualMidiDevice::WaitIdle());
     EXPECT_EQ(port.GetDroppedCount(), 0u);
-    // With nothing left the MIDI-in thread sleeps in its queue (it does not spin).
-    EXPECT_TRUE(Eventually([] {
-        ostrel_platform::QueueState state;
-        return ostrel_platform::QueueStateOf(GetThreadMidiIn().GetRunningThreadId(), &state) && state.sleeping &&
-               state.queued == 0;
-    }));
     EXPECT_GE(port.GetHandOffCount(), before + 2);
     held.Close();
     port.Close();

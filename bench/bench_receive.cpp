@@ -52,12 +52,14 @@ private:
     std::atomic<std::uint64_t> m_count{0};
 };
 
-// A virtual device feeding the program's input port, with the handler installed.
+// A virtual device feeding the program's input port, with the handler
+// installed; paced at bytesPerSecond when given, as a wire would carry them.
 class Receiver {
 public:
-    Receiver()
+    explicit Receiver(double bytesPerSecond = 0)
     {
         ResetWholeModel();
+        m_device.SetPace(bytesPerSecond);
         m_added = VirtualMidiDevice::Add(m_device, kInName, nullptr);
         GetMidiInDevices().Refresh();
         m_port.SetHandler(&m_handler, -1);
@@ -71,6 +73,9 @@ public:
     }
 
     bool IsOpen() const { return m_open; }
+    unsigned Dropped() const { return m_port.GetDroppedCount(); }
+    bool Deliver(const Bytes& m) { return m_device.Deliver(m.data(), m.size()); }
+    std::uint64_t Handled() const { return m_handler.Count(); }
 
     // Sends the messages and waits until the MIDI-in thread has handled all of them.
     bool Send(const std::vector<Bytes>& messages)
@@ -94,6 +99,21 @@ private:
     LMidiPortInput m_port{kBuffers};
     bool m_added = false;
     bool m_open = false;
+};
+
+// Allocations on every thread while a loop runs, per message (or dump) taken in.
+class AllocationCount {
+public:
+    AllocationCount() : m_start(bench::AllocationsSoFar()) {}
+    void Report(benchmark::State& state, const char* name, double perIteration) const
+    {
+        const double n = static_cast<double>(bench::AllocationsSoFar() - m_start);
+        if (state.iterations() > 0 && perIteration > 0)
+            state.counters[name] = n / (static_cast<double>(state.iterations()) * perIteration);
+    }
+
+private:
+    std::uint64_t m_start;
 };
 
 double AverageSize(const std::vector<Bytes>& messages)
@@ -129,6 +149,7 @@ void BM_ReceiveTrackDataSets(benchmark::State& state)
     const std::vector<Bytes> streams[2] = {TrackDataSets(0), TrackDataSets(1)};
     const PrmID last = MakeTrkID(TRK_LEVEL, RCDR_TRACKS - 1);
     int which = 0;
+    const AllocationCount allocations;
     const bench::LoopClock clock;
     for (auto _ : state) {
         if (!rx.Send(streams[which])) {
@@ -146,6 +167,7 @@ void BM_ReceiveTrackDataSets(benchmark::State& state)
     const double perIteration = static_cast<double>(streams[0].size());
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(perIteration));
     bench::SetWireRatios(state, clock, AverageSize(streams[0]), perIteration);
+    allocations.Report(state, "allocs_per_set", perIteration);
     state.counters["bytes_per_set"] = AverageSize(streams[0]);
 }
 BENCHMARK(BM_ReceiveTrackDataSets)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -181,6 +203,7 @@ void BM_ReceiveMeters(benchmark::State& state)
     std::vector<Bytes> frames;
     for (int f = 0; f < 200; ++f)
         frames.push_back(MeterMessage(f));
+    const AllocationCount allocations;
     const bench::LoopClock clock;
     for (auto _ : state) {
         if (!rx.Send(frames)) {
@@ -190,6 +213,7 @@ void BM_ReceiveMeters(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(frames.size()));
     bench::SetWireRatios(state, clock, AverageSize(frames), static_cast<double>(frames.size()));
+    allocations.Report(state, "allocs_per_msg", static_cast<double>(frames.size()));
     state.counters["bytes_per_msg"] = AverageSize(frames);
     listeners.clear();
     GetLevelMeterManager().ResetAll();
@@ -198,16 +222,25 @@ BENCHMARK(BM_ReceiveMeters)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // ---- dumps ----
 
-// The dumps of the simulated unit's power-on memory, as it sends them (F0 .. F7).
-std::vector<Bytes> UnitDump(std::uint8_t type)
+// The dumps of the simulated unit's power-on memory, as it sends them (F0 .. F7):
+// packets of at most firstGroups / laterGroups groups of 8 (0: as large as fit).
+std::vector<Bytes> UnitDumps(std::initializer_list<std::uint8_t> types, int firstGroups = 0, int laterGroups = 0)
 {
     std::vector<Bytes> sent;
     SimRecorder unit;
     unit.SetSender([&](const SimBytes& m) { sent.push_back(m); });
     unit.SetText(SimMap::kProject, 0, 0, "Bench Project", 16);
     unit.SetText(SimMap::kSong, 0, 0, "Bench Song", 16);
-    unit.SendDump(type, 0);
+    if (firstGroups > 0)
+        unit.SetDumpGroups(firstGroups, laterGroups);
+    for (std::uint8_t type : types)
+        unit.SendDump(type, 0);
     return sent;
+}
+
+std::vector<Bytes> UnitDump(std::uint8_t type)
+{
+    return UnitDumps({type});
 }
 
 std::size_t TotalSize(const std::vector<Bytes>& messages)
@@ -218,28 +251,38 @@ std::size_t TotalSize(const std::vector<Bytes>& messages)
     return n;
 }
 
+// Dumps a receive-dump iteration sends back to back, as the unit sends them
+// when asked for several (at most 64 messages in flight, as for the others).
+constexpr int kDumpsInARow = 8;
+
 // Through the input path: the MIDI-in thread reassembles, the list worker decodes into the model.
 void BM_ReceiveDump(benchmark::State& state)
 {
     const auto type = static_cast<std::uint8_t>(state.range(0));
     const std::vector<Bytes> dump = UnitDump(type);
+    std::vector<Bytes> dumps;
+    for (int i = 0; i < kDumpsInARow; ++i)
+        dumps.insert(dumps.end(), dump.begin(), dump.end());
     Receiver rx;
     CLibMsgManager& worker = GetLibMsgManager();
     if (!rx.IsOpen() || !worker.Start()) {
         state.SkipWithError("input port or list worker did not start");
         return;
     }
+    const AllocationCount allocations;
     const bench::LoopClock clock;
     for (auto _ : state) {
         const unsigned before = worker.GetTasksRun();
-        if (!rx.Send(dump) || !bench::WaitFor([&] { return worker.GetTasksRun() > before; })) {
-            state.SkipWithError("the dump was not decoded");
+        if (!rx.Send(dumps) || !bench::WaitFor([&] { return worker.GetTasksRun() - before >= kDumpsInARow; })) {
+            state.SkipWithError("the dumps were not decoded");
             break;
         }
     }
     const double bytes = static_cast<double>(TotalSize(dump));
-    bench::SetWireRatios(state, clock, bytes, 1);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+    bench::SetWireRatios(state, clock, bytes, kDumpsInARow);
+    // A dump makes its reassembly and decode objects: counted per dump, not per packet.
+    allocations.Report(state, "allocs_per_dump", kDumpsInARow);
+    state.SetBytesProcessed(state.iterations() * kDumpsInARow * static_cast<std::int64_t>(bytes));
     state.counters["packets"] = static_cast<double>(dump.size());
     state.counters["dump_bytes"] = bytes;
     worker.Stop();
@@ -251,6 +294,92 @@ BENCHMARK(BM_ReceiveDump)
     ->Arg(SimDump::kSong)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+// Latency: one message alone, from its first byte delivered to its effect in
+// the model (0: a track-parameter data set; 16: the system dump, decoded by
+// the list worker). Nothing else is in flight, so waiting to batch shows here.
+void BM_ReceiveLatency(benchmark::State& state)
+{
+    const int what = static_cast<int>(state.range(0));
+    Receiver rx;
+    CLibMsgManager& worker = GetLibMsgManager();
+    if (!rx.IsOpen() || (what != 0 && !worker.Start())) {
+        state.SkipWithError("input port or list worker did not start");
+        return;
+    }
+    RcdrModelSet(RcdrModelAreas(), PRMID_ST_REC_STATE, 0);
+    const PrmID id = MakeTrkID(TRK_PAN, 7);
+    const std::vector<Bytes> sets[2] = {{bench::ParameterDataSet(id, 20)}, {bench::ParameterDataSet(id, -20)}};
+    const std::vector<Bytes> dump = UnitDump(SimDump::kSystem);
+    int which = 0;
+    for (auto _ : state) {
+        bool arrived;
+        if (what == 0) {
+            const int expected = which ? -20 : 20;
+            arrived = rx.Send(sets[which]) && GetRcvPrmRW().GetValue(id) == expected;
+            which ^= 1;
+        } else {
+            const unsigned before = worker.GetTasksRun();
+            arrived = rx.Send(dump) && bench::WaitFor([&] { return worker.GetTasksRun() > before; });
+        }
+        if (!arrived) {
+            state.SkipWithError("the message did not arrive");
+            break;
+        }
+    }
+    if (what != 0)
+        worker.Stop();
+}
+BENCHMARK(BM_ReceiveLatency)->ArgName("type")->Arg(0)->Arg(SimDump::kSystem)->UseRealTime()->Unit(
+    benchmark::kMicrosecond);
+
+// The connect-time dumps (system, project, song) cut into packets of 32 data
+// bytes, all sent at once over a wire at the USB full-speed pace, with
+// busy_cores:1 while a thread of this program computes on every core: the
+// burst is more messages than the port has buffers, so it arrives whole only
+// when the input keeps up with the wire. Counts the bursts that arrived whole
+// and the messages lost.
+void BM_ReceivePacedConnectDumps(benchmark::State& state)
+{
+    const std::vector<Bytes> burst = UnitDumps({SimDump::kSystem, SimDump::kProject, SimDump::kSong}, 2, 4);
+    Receiver rx(bench::kUsbBytesPerSecond);
+    CLibMsgManager& worker = GetLibMsgManager();
+    if (!rx.IsOpen() || !worker.Start()) {
+        state.SkipWithError("input port or list worker did not start");
+        return;
+    }
+    std::unique_ptr<bench::BusyCores> load;
+    if (state.range(0) != 0)
+        load = std::make_unique<bench::BusyCores>();
+    std::uint64_t whole = 0, lost = 0;
+    for (auto _ : state) {
+        const unsigned dropped = rx.Dropped();
+        const std::uint64_t handled = rx.Handled();
+        const unsigned before = worker.GetTasksRun();
+        bool delivered = true;
+        for (const Bytes& m : burst)
+            delivered = rx.Deliver(m) && delivered;
+        // Received or dropped, every message is accounted for.
+        if (!delivered || !VirtualMidiDevice::WaitIdle() ||
+            !bench::WaitFor([&] { return rx.Handled() - handled + (rx.Dropped() - dropped) >= burst.size(); })) {
+            state.SkipWithError("the burst did not arrive");
+            break;
+        }
+        const unsigned n = rx.Dropped() - dropped;
+        lost += n;
+        // A whole burst completes its three dumps.
+        if (n == 0 && bench::WaitFor([&] { return worker.GetTasksRun() - before >= 3; }))
+            ++whole;
+    }
+    const double bursts = static_cast<double>(state.iterations());
+    state.counters["messages"] = static_cast<double>(burst.size());
+    state.counters["wire_ms"] = static_cast<double>(TotalSize(burst)) / bench::kUsbBytesPerSecond * 1000.0;
+    state.counters["whole"] = bursts > 0 ? static_cast<double>(whole) / bursts : 0;
+    state.counters["lost_per_burst"] = bursts > 0 ? static_cast<double>(lost) / bursts : 0;
+    worker.Stop();
+}
+BENCHMARK(BM_ReceivePacedConnectDumps)->ArgName("busy_cores")->Arg(0)->Arg(1)->UseRealTime()->Unit(
+    benchmark::kMillisecond);
 
 // Reassembly and decode alone, on this thread: the packets' data to a receiver, the completed dump run.
 void BM_DumpReassembleDecode(benchmark::State& state)

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -91,6 +93,38 @@ inline Bytes ParameterDataSet(PrmID id, int value)
     WriteExField(EncodeExValue(value, coding), size, field.data());
     return DataSet(a, field);
 }
+
+// Allocations made so far by every thread of the program (operator new).
+std::uint64_t AllocationsSoFar();
+
+// Keeps every core busy with arithmetic while it lives: other work loading
+// the machine.
+class BusyCores {
+public:
+    BusyCores()
+    {
+        const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i)
+            m_threads.emplace_back([this] {
+                volatile std::uint64_t x = 1;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    for (int k = 0; k < 1000; ++k)
+                        x = x * 6364136223846793005ull + 1442695040888963407ull;
+            });
+    }
+    ~BusyCores()
+    {
+        m_stop.store(true, std::memory_order_relaxed);
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
 
 // Bounded wait for another thread; false on time-out.
 template <class Pred>

@@ -255,6 +255,12 @@ void LMidiParserReal::Close()
     }
     while (m_parsing.load(std::memory_order_acquire))
         Sleep(10);
+    {
+        // No callback runs and nothing decodes: what is still queued is dropped.
+        std::lock_guard<std::mutex> lock(m_inputLock);
+        m_input.clear();
+        m_woken = false;
+    }
     midiInReset(m_hIn);   // returns every buffer; the callback ignores them now
     for (int i = 0; i < m_count; ++i)
         midiInUnprepareHeader(m_hIn, &m_buffers[i]->header, sizeof m_buffers[i]->header);
@@ -290,16 +296,14 @@ void CALLBACK LMidiParserReal::MidiInCallback(HMIDIIN, UINT msg, DWORD_PTR insta
     auto* parser = reinterpret_cast<LMidiParserReal*>(instance);
     if (!parser || !parser->m_open.load(std::memory_order_acquire))
         return;
-    const DWORD thread = GetThreadMidiIn().GetRunningThreadId();
-    const WPARAM session = static_cast<WPARAM>(parser->m_session.load(std::memory_order_relaxed));
     switch (msg) {
     case MIM_DATA:
-        ::PostThreadMessage(thread, MM_MIM_DATA, session, static_cast<LPARAM>(p1));
+        parser->HandOff(Input{false, p1});
         break;
     case MIM_LONGDATA: {
         auto* header = reinterpret_cast<MIDIHDR*>(p1);
         if (header && !parser->TakeLongData(header))
-            ::PostThreadMessage(thread, MM_MIM_LONGDATA, session, static_cast<LPARAM>(p1));
+            parser->HandOff(Input{true, p1});
         break;
     }
     case MIM_LONGERROR:
@@ -311,6 +315,53 @@ void CALLBACK LMidiParserReal::MidiInCallback(HMIDIIN, UINT msg, DWORD_PTR insta
         break;
     default:
         break;
+    }
+}
+
+void LMidiParserReal::HandOff(Input input)
+{
+    bool wake;
+    {
+        std::lock_guard<std::mutex> lock(m_inputLock);
+        m_input.push_back(input);
+        wake = !m_woken;
+        m_woken = true;
+    }
+    if (!wake)
+        return;
+    m_handOffs.fetch_add(1, std::memory_order_relaxed);
+    const WPARAM session = static_cast<WPARAM>(m_session.load(std::memory_order_relaxed));
+    if (!::PostThreadMessage(GetThreadMidiIn().GetRunningThreadId(), input.isLong ? MM_MIM_LONGDATA : MM_MIM_DATA,
+                             session, 0)) {
+        // The thread has ended (program exit): the next input tries again.
+        std::lock_guard<std::mutex> lock(m_inputLock);
+        m_woken = false;
+    }
+}
+
+void LMidiParserReal::DecodeQueued()
+{
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_inputLock);
+            if (m_input.empty()) {
+                m_woken = false;
+                return;
+            }
+            m_batch.swap(m_input);
+        }
+        for (const Input& in : m_batch) {
+            // Close waits for this decode: it ends at the next message.
+            if (!m_open.load(std::memory_order_acquire))
+                break;
+            if (in.isLong)
+                ParseSysEx(reinterpret_cast<MIDIHDR*>(in.value));
+            else
+                ParseShort(static_cast<DWORD>(in.value));
+        }
+        m_batch.clear();
+        if (!m_open.load(std::memory_order_acquire))
+            return;   // Close empties the queue
     }
 }
 
@@ -420,20 +471,23 @@ LThreadMidiIn::~LThreadMidiIn()
     Stop();
 }
 
-void LThreadMidiIn::OnMimData(WPARAM session, LPARAM message)
+void LThreadMidiIn::OnMimData(WPARAM session, LPARAM)
 {
     if (LMidiParserReal* parser = LMidiParserReal::BeginParse(session)) {
-        parser->ParseShort(static_cast<DWORD>(message));
+        parser->DecodeQueued();
         parser->EndParse();
     }
 }
 
 void LThreadMidiIn::OnMimLongData(WPARAM session, LPARAM header)
 {
-    if (LMidiParserReal* parser = LMidiParserReal::BeginParse(session)) {
-        parser->ParseSysEx(reinterpret_cast<MIDIHDR*>(header));
-        parser->EndParse();
-    }
+    OnMimData(session, header);
+}
+
+BOOL LThreadMidiIn::OnInitThread()
+{
+    PlatformYieldBeforeSleeping();
+    return TRUE;
 }
 
 LThreadMidiIn& GetThreadMidiIn()

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "foundation/LThread.h"
 #include "foundation/LVariData.h"
@@ -93,6 +95,10 @@ public:
     // handler. Messages still queued for it are dropped by the MIDI-in thread.
     void Close();
 
+    // Hand-offs to the MIDI-in thread since construction: one for each burst
+    // of input that found it with nothing queued for this parser.
+    unsigned GetHandOffCount() const { return m_handOffs.load(std::memory_order_relaxed); }
+
     // A message was lost: it found no free buffer (every buffer still waits
     // for the MIDI-in thread) and was dropped whole. Runs on a driver thread.
     virtual void OnOverrun() {}
@@ -111,9 +117,22 @@ public:
 protected:
     friend class LThreadMidiIn;
 
+    // One piece of input for the MIDI-in thread: a packed short message, or
+    // the header of a returned buffer.
+    struct Input {
+        bool isLong;
+        DWORD_PTR value;
+    };
+
     // In the callback: takes a returned buffer. True when it came back
-    // while still busy (no second message is posted then).
+    // while still busy (it is not queued again then).
     bool TakeLongData(MIDIHDR* header);
+    // In the callback: queues input in arrival order; wakes the MIDI-in
+    // thread only when nothing was queued before (it takes all of it).
+    void HandOff(Input input);
+    // On the MIDI-in thread: decodes everything queued, including what
+    // arrives meanwhile, until the queue is empty or the port closes.
+    void DecodeQueued();
     // On the MIDI-in thread: copies one buffer out, gives it back to the
     // driver and delivers its body.
     void ParseSysEx(MIDIHDR* header);
@@ -131,6 +150,14 @@ protected:
     // closed. Posted with every message instead of the parser's address.
     std::atomic<std::uint64_t> m_session{0};
     std::atomic<unsigned> m_dropped{0};
+    std::atomic<unsigned> m_handOffs{0};
+    // Input not decoded yet, under its lock; the MIDI-in thread swaps it with
+    // its own batch, so both keep their storage and nothing is allocated per
+    // message. Woken: a hand-off is posted and the queue not yet found empty.
+    std::mutex m_inputLock;
+    std::vector<Input> m_input;
+    std::vector<Input> m_batch;   // MIDI-in thread
+    bool m_woken = false;
     LMidiInExBuffer** m_buffers = nullptr;
     int m_count = 0;
     DWORD m_bufferSize = LMidiInExBuffer::Size;
@@ -146,15 +173,21 @@ public:
 };
 
 // The one MIDI-in thread: started with the first input port, runs to exit.
-// wParam of its messages is the session of the posting parser.
+// A parser posts to it when input arrives with none queued (wParam its
+// session); the thread then decodes everything queued for that parser.
 class LThreadMidiIn : public LThread {
 public:
     LThreadMidiIn() = default;
     ~LThreadMidiIn() override;
 
-    void OnMimData(WPARAM session, LPARAM message);
-    void OnMimLongData(WPARAM session, LPARAM header);
+    // Either decodes everything queued for the parser of the session.
+    void OnMimData(WPARAM session, LPARAM);
+    void OnMimLongData(WPARAM session, LPARAM);
     void OnMimError(WPARAM, LPARAM) {}
+
+    // Input comes in bursts: the thread lets the driver finish handing one
+    // over before it sleeps.
+    BOOL OnInitThread() override;
 
     DECLARE_THREAD_MESSAGE_MAP()
 };

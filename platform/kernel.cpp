@@ -3,10 +3,11 @@
 
 #include "platform/kernel_internal.h"
 #include "platform/mmtimer.h"
+#include "platform/ring.h"
 
 #include <pthread.h>
+#include <sched.h>
 
-#include <deque>
 #include <new>
 #include <unordered_map>
 
@@ -76,10 +77,18 @@ struct Queue {
     const DWORD id;
     std::mutex m;
     std::condition_variable cv;
-    std::deque<MSG> msgs;
+    Ring<MSG> msgs;
     bool closed = false;
     bool quit = false;   // PostQuitMessage: WM_QUIT once the queue is empty
     int quitCode = 0;
+    // The owner waits in GetMessage with nothing it can take. Only then does
+    // a post signal: a thread that is awake takes everything queued before it
+    // sleeps again, so a burst costs one wake-up.
+    bool sleeping = false;
+    bool yieldFirst = false;   // PlatformYieldBeforeSleeping
+    int posterCpu = -1;        // the core the last post came from
+    unsigned long long sleeps = 0;
+    unsigned long long signals = 0;
     void (*wake)(void*) = nullptr;
     void* wakeContext = nullptr;
 };
@@ -158,11 +167,11 @@ bool Matches(UINT message, UINT min, UINT max)
 
 bool TakeLocked(Queue* q, MSG* msg, UINT min, UINT max, bool remove)
 {
-    for (auto it = q->msgs.begin(); it != q->msgs.end(); ++it) {
-        if (Matches(it->message, min, max)) {
-            *msg = *it;
+    for (size_t i = 0; i < q->msgs.size(); ++i) {
+        if (Matches(q->msgs.at(i).message, min, max)) {
+            *msg = q->msgs.at(i);
             if (remove)
-                q->msgs.erase(it);
+                q->msgs.erase(i);
             return true;
         }
     }
@@ -178,11 +187,18 @@ bool TakeLocked(Queue* q, MSG* msg, UINT min, UINT max, bool remove)
     return false;
 }
 
-void WakeLocked(Queue* q)
+// True when the owner sleeps and must be signalled (after the lock is let
+// go: woken under it, on a busy core it would only block on the lock).
+[[nodiscard]] bool WakeLocked(Queue* q)
 {
-    q->cv.notify_one();
+    // Another event loop takes what it wants itself: told of every post.
     if (q->wake)
         q->wake(q->wakeContext);
+    if (!q->sleeping)
+        return false;
+    q->sleeping = false;
+    ++q->signals;
+    return true;
 }
 
 // ---- threads ----------------------------------------------------------------
@@ -451,7 +467,7 @@ BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam)
     msg.wParam = wParam;
     msg.lParam = lParam;
     msg.time = timeGetTime();
-    std::lock_guard<std::mutex> lock(q->m);
+    std::unique_lock<std::mutex> lock(q->m);
     if (q->closed) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
@@ -462,7 +478,11 @@ BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
-    WakeLocked(q.get());
+    q->posterCpu = sched_getcpu();
+    const bool signal = WakeLocked(q.get());
+    lock.unlock();
+    if (signal)
+        q->cv.notify_one();   // q is ours until we return
     return TRUE;
 }
 
@@ -474,8 +494,26 @@ BOOL GetMessage(LPMSG msg, void* hwnd, UINT msgFilterMin, UINT msgFilterMax)
     }
     Queue* q = CurrentQueue();
     std::unique_lock<std::mutex> lock(q->m);
-    while (!TakeLocked(q, msg, msgFilterMin, msgFilterMax, true))
+    bool yielded = false;
+    bool slept = false;
+    while (!TakeLocked(q, msg, msgFilterMin, msgFilterMax, true)) {
+        // Only a poster on this core can be waiting for it; any other core's
+        // next post wakes this thread at once.
+        if (q->yieldFirst && !yielded && q->posterCpu == sched_getcpu()) {
+            yielded = true;
+            lock.unlock();
+            sched_yield();
+            lock.lock();
+            continue;
+        }
+        q->sleeping = true;
+        if (!slept) {   // a spurious return from the wait is the same sleep
+            slept = true;
+            ++q->sleeps;
+        }
         q->cv.wait(lock);
+        q->sleeping = false;
+    }
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -496,7 +534,38 @@ void PostQuitMessage(int exitCode)
     std::lock_guard<std::mutex> lock(q->m);
     q->quit = true;
     q->quitCode = exitCode;
-    WakeLocked(q);
+    if (WakeLocked(q))
+        q->cv.notify_one();
+}
+
+namespace ostrel_platform {
+
+bool QueueStateOf(DWORD threadId, QueueState* state)
+{
+    std::shared_ptr<Queue> q;
+    {
+        Registry& r = Queues();
+        std::lock_guard<std::mutex> lock(r.m);
+        auto it = r.queues.find(threadId);
+        if (it == r.queues.end())
+            return false;
+        q = it->second;
+    }
+    std::lock_guard<std::mutex> lock(q->m);
+    state->queued = q->msgs.size();
+    state->sleeping = q->sleeping;
+    state->sleeps = q->sleeps;
+    state->signals = q->signals;
+    return true;
+}
+
+}  // namespace ostrel_platform
+
+void PlatformYieldBeforeSleeping()
+{
+    Queue* q = CurrentQueue();
+    std::lock_guard<std::mutex> lock(q->m);
+    q->yieldFirst = true;
 }
 
 void PlatformSetQueueWakeHook(void (*hook)(void* context), void* context)

@@ -40,6 +40,20 @@ BOOL GetMessage(LPMSG msg, void* hwnd, UINT msgFilterMin, UINT msgFilterMax);
 BOOL PeekMessage(LPMSG msg, void* hwnd, UINT msgFilterMin, UINT msgFilterMax, UINT removeMsg);
 void PostQuitMessage(int exitCode);
 
+// A thread that sleeps in GetMessage is signalled only by the post that finds
+// its queue empty; once awake it takes what was posted meanwhile before it
+// sleeps again, so a burst of posts costs one wake-up.
+
+// For a thread that takes its work in bursts (call it on that thread): each
+// time it has emptied its queue, when the last post came from the core it
+// runs on, it first yields the core once, and sleeps only when nothing came
+// meanwhile. A woken thread runs before a poster on its own core, so without
+// this it would take one message per wake-up; after the yield the poster
+// finishes its burst and the thread takes the rest without another wake-up.
+// Nothing waits: the yield only lets threads that are ready run first, and a
+// poster on another core does not need it.
+void PlatformYieldBeforeSleeping();
+
 // Called (on the posting thread, with the queue locked: keep it short and
 // non-blocking) each time a message is posted to the calling thread's queue.
 // Lets an event loop other than GetMessage wake up. Null removes the hook.

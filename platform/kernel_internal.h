@@ -64,6 +64,16 @@ HANDLE CreateNamedMutex(BOOL initialOwner, const char* name);
 HANDLE StartThread(LPTHREAD_START_ROUTINE start, LPVOID param, void (*beforeStart)(void* context, HANDLE, DWORD),
                    void* context, DWORD* threadId);
 
+// What a thread's message queue holds and how often its owner slept and
+// was signalled (for tests). False when the thread has no queue.
+struct QueueState {
+    size_t queued = 0;
+    bool sleeping = false;          // waiting in GetMessage
+    unsigned long long sleeps = 0;  // times it began to wait
+    unsigned long long signals = 0; // posts that woke it
+};
+bool QueueStateOf(DWORD threadId, QueueState* state);
+
 }  // namespace ostrel_platform
 
 namespace ostrel_platform {

@@ -6,6 +6,9 @@
 
 #include "platform/kernel.h"
 #include "platform/midi_bytes.h"
+#include "platform/ring.h"
+
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -68,7 +71,7 @@ bool ValidCallbackType(DWORD type, DWORD_PTR callback) {
 struct InFlight {
     std::mutex m;
     std::condition_variable cv;
-    size_t count = 0;
+    std::atomic<size_t> count{0};
 };
 
 InFlight& Flight() {
@@ -274,12 +277,27 @@ public:
     }
 
     bool Feed(const BYTE* data, size_t len) {
-        std::lock_guard lk(m_);
+        std::unique_lock lk(m_);
         if (closing_ || closed_ || gone_) return false;
         if (len == 0) return true;
-        chunks_.emplace_back(data, data + len);
+        Clock::time_point due{};
+        if (const double pace = dev_->Pace(); pace > 0) {
+            // When the wire has carried the last byte, after what it carries already.
+            const auto now = Clock::now();
+            wireFree_ = std::max(wireFree_, now) +
+                        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(len / pace));
+            due = wireFree_;
+        }
+        feederCpu_ = sched_getcpu();
+        pending_.insert(pending_.end(), data, data + len);
+        pendingMarks_.push_back(Mark{pending_.size(), due});
         InFlightAdd(1);
-        cv_.notify_all();
+        // A worker that is awake takes this before it sleeps: one signal a
+        // burst, given after the lock (the caller holds the port).
+        const bool signal = workerSleeping_;
+        workerSleeping_ = false;
+        lk.unlock();
+        if (signal) cv_.notify_all();
         return true;
     }
 
@@ -374,18 +392,23 @@ private:
     // The partly filled buffer, then every queued one, empty.
     void ReturnAll() {
         MIDIHDR* part = asm_.Abandon();
-        std::deque<MIDIHDR*> queued;
+        ostrel_platform::Ring<MIDIHDR*> queued;
         queued.swap(queue_);
         if (part != nullptr) ReturnBuffer(part);
-        for (MIDIHDR* hdr : queued) {
+        for (; !queued.empty(); queued.pop_front()) {
+            MIDIHDR* hdr = queued.front();
             std::atomic_ref<DWORD>(hdr->dwBytesRecorded).store(0, std::memory_order_relaxed);
             ReturnBuffer(hdr);
         }
     }
 
-    // The token is the right to run the assembler and the callbacks.
+    // The token is the right to run the assembler and the callbacks. A
+    // worker waiting for the wire to carry its bytes gives it up at once.
     void AcquireToken(std::unique_lock<std::mutex>& lk) {
+        ++tokenWaiters_;
+        cv_.notify_all();
         cv_.wait(lk, [&] { return token_ == std::thread::id(); });
+        --tokenWaiters_;
         token_ = std::this_thread::get_id();
     }
 
@@ -395,8 +418,9 @@ private:
     }
 
     void DropChunksLocked() {
-        const size_t n = chunks_.size();
-        chunks_.clear();
+        const size_t n = pendingMarks_.size();
+        pending_.clear();
+        pendingMarks_.clear();
         if (n > 0) InFlightDone(n);
     }
 
@@ -405,21 +429,48 @@ private:
         return static_cast<DWORD>(timeGetTime() - startTime_);
     }
 
+    // Takes everything fed so far in one go and sleeps only when nothing is
+    // left; the buffers swap, so their storage is reused.
     void Run() override {
         std::unique_lock lk(m_);
         for (;;) {
-            cv_.wait(lk, [&] { return quit_ || (!chunks_.empty() && token_ == std::thread::id()); });
-            if (quit_) break;
-            std::vector<BYTE> chunk = std::move(chunks_.front());
-            chunks_.pop_front();
-            token_ = std::this_thread::get_id();
-            if (started_ && !gone_) {
-                lk_ = &lk;
-                asm_.Feed(chunk.data(), chunk.size(), *this);
-                lk_ = nullptr;
+            // Emptied: when the device feeds from this core, yield once so it
+            // can go on with its burst, and sleep only when it has fed nothing
+            // meanwhile (a device on another core wakes this thread at once).
+            bool yielded = false;
+            while (!quit_ && (pendingMarks_.empty() || token_ != std::thread::id())) {
+                if (!yielded && feederCpu_ == sched_getcpu()) {
+                    yielded = true;
+                    lk.unlock();
+                    std::this_thread::yield();
+                    lk.lock();
+                    continue;
+                }
+                workerSleeping_ = true;
+                cv_.wait(lk);
+                workerSleeping_ = false;
             }
+            if (quit_) break;
+            work_.swap(pending_);
+            workMarks_.swap(pendingMarks_);
+            token_ = std::this_thread::get_id();
+            size_t begin = 0;
+            for (const Mark& mark : workMarks_) {
+                if (mark.due != Clock::time_point{} &&
+                    cv_.wait_until(lk, mark.due, [&] { return quit_ || tokenWaiters_ > 0; }))
+                    break;   // stopped or closed while the bytes were on the wire: they are lost
+                if (started_ && !gone_) {
+                    lk_ = &lk;
+                    asm_.Feed(work_.data() + begin, mark.end - begin, *this);
+                    lk_ = nullptr;
+                }
+                begin = mark.end;
+            }
+            const size_t n = workMarks_.size();
+            work_.clear();
+            workMarks_.clear();
             ReleaseToken();
-            InFlightDone(1);
+            InFlightDone(n);
         }
     }
 
@@ -441,8 +492,23 @@ private:
     // Reported as a long error without a header.
     void SysExDropped() override { Invoke(MIM_LONGERROR, 0, Stamp()); }
 
-    std::deque<std::vector<BYTE>> chunks_;
-    std::deque<MIDIHDR*> queue_;
+    using Clock = std::chrono::steady_clock;
+    // Where a fed piece ends in the bytes, and when the wire has carried it
+    // (the epoch: at once).
+    struct Mark {
+        size_t end;
+        Clock::time_point due;
+    };
+
+    std::vector<BYTE> pending_;   // fed, not taken yet
+    std::vector<Mark> pendingMarks_;
+    std::vector<BYTE> work_;      // taken by the worker
+    std::vector<Mark> workMarks_;
+    Clock::time_point wireFree_{};   // paced: when the wire has carried what was fed
+    bool workerSleeping_ = false;
+    int feederCpu_ = -1;   // the core the last bytes were fed from
+    int tokenWaiters_ = 0;
+    ostrel_platform::Ring<MIDIHDR*> queue_;
     std::thread::id token_;
     bool started_ = false;
     DWORD startTime_ = 0;   // timeGetTime at midiInStart
@@ -698,23 +764,25 @@ void RemoveDevices(const std::vector<DevicePtr>& devices) {
     if (any) Notify(MIDI_DEVICE_REMOVAL);
 }
 
-void InFlightAdd(size_t n) {
-    InFlight& f = Flight();
-    std::lock_guard lk(f.m);
-    f.count += n;
-}
+// Counted without the lock; the lock is taken only to wake WaitIdle.
+void InFlightAdd(size_t n) { Flight().count.fetch_add(n, std::memory_order_relaxed); }
 
 void InFlightDone(size_t n) {
     InFlight& f = Flight();
-    std::lock_guard lk(f.m);
-    f.count -= std::min(n, f.count);
-    if (f.count == 0) f.cv.notify_all();
+    size_t old = f.count.load(std::memory_order_relaxed);
+    while (!f.count.compare_exchange_weak(old, old - std::min(n, old), std::memory_order_acq_rel)) {
+    }
+    if (old - std::min(n, old) == 0) {
+        std::lock_guard lk(f.m);   // a waiter between its look and its wait sees this
+        f.cv.notify_all();
+    }
 }
 
 bool WaitInFlightIdle(DWORD timeoutMs) {
     InFlight& f = Flight();
     std::unique_lock lk(f.m);
-    return f.cv.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] { return f.count == 0; });
+    return f.cv.wait_for(lk, std::chrono::milliseconds(timeoutMs),
+                         [&] { return f.count.load(std::memory_order_acquire) == 0; });
 }
 
 void EnsureBackends() {

@@ -4,6 +4,7 @@
 
 #include "platform/mmsystem.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,11 @@ public:
     // program is open on the device.
     bool Feed(const BYTE* data, size_t len);
 
+    // Input devices: bytes per second the port's driver takes fed bytes at,
+    // as a wire would carry them; 0 (the default) takes them at once.
+    void SetPace(double bytesPerSecond) { pace_.store(bytesPerSecond > 0 ? bytesPerSecond : 0, std::memory_order_relaxed); }
+    double Pace() const { return pace_.load(std::memory_order_relaxed); }
+
 private:
     friend class Registry;
     friend class InPort;
@@ -54,6 +60,7 @@ private:
     bool listed_ = false;               // registry lock
     bool retired_ = false;              // registry lock: removed, never listed again
     std::string listName_;              // registry lock
+    std::atomic<double> pace_{0};
 };
 
 using DevicePtr = std::shared_ptr<Device>;

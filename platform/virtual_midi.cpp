@@ -25,6 +25,12 @@ struct VirtualMidiDevice::State {
     ostrel_midi::DevicePtr out;
 };
 
+void VirtualMidiDevice::SetPace(double bytesPerSecond) {
+    std::lock_guard lk(m_);
+    pace_ = bytesPerSecond;
+    if (state_ != nullptr && state_->in != nullptr) state_->in->SetPace(bytesPerSecond);
+}
+
 VirtualMidiDevice::VirtualMidiDevice() = default;
 
 VirtualMidiDevice::~VirtualMidiDevice() { Remove(*this); }
@@ -58,10 +64,12 @@ bool VirtualMidiDevice::Add(VirtualMidiDevice& device, const char* inName, const
     ostrel_midi::EnsureBackends();   // system devices first, as at start-up
     auto state = std::make_shared<State>();
     if (hasIn) state->in = std::make_shared<ostrel_midi::Device>(true, inName);
+
     if (hasOut) state->out = std::make_shared<VirtualOut>(outName, &device);
     {
         std::lock_guard lk(device.m_);
         if (device.state_ != nullptr) return false;
+        if (hasIn) state->in->SetPace(device.pace_);
         device.state_ = state;
     }
     ostrel_midi::AddDevices({state->in, state->out}, true);

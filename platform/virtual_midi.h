@@ -34,6 +34,12 @@ public:
 
     bool IsAdded() const;
 
+    // Bytes per second the input carries Delivered bytes at, as a wire would
+    // (USB full speed: about 1,000,000); 0, the default, hands them on at
+    // once. Bytes delivered faster wait their turn on the wire. Set before
+    // or after Add; kept until changed.
+    void SetPace(double bytesPerSecond);
+
     // Appends the input inName and the output outName (either may be null or
     // empty for a device without that port) to the device lists and raises
     // one arrival notice. False when the device is already added or has no port.
@@ -53,4 +59,5 @@ private:
     struct State;
     mutable std::mutex m_;
     std::shared_ptr<State> state_;
+    double pace_ = 0;
 };

@@ -56,6 +56,12 @@ bool CLibMsgManager::Start()
     return started;
 }
 
+BOOL CLibMsgManager::OnInitThread()
+{
+    PlatformYieldBeforeSleeping();
+    return TRUE;
+}
+
 void CLibMsgManager::PrepareStop()
 {
     PausePeriodical();

@@ -72,6 +72,9 @@ protected:
     void OnRefreshPrjEntry(WPARAM wParam, LPARAM lParam);
     void OnRefreshEntries(WPARAM wParam, LPARAM lParam);
 
+    // Dumps come in bursts (the connect sequence): the worker lets the
+    // MIDI-in thread finish one before it sleeps.
+    BOOL OnInitThread() override;
     void PrepareStop() override;
     // Dumps still queued when the thread ends are deleted unrun, a list being fetched is dropped.
     void OnExitThread() override;

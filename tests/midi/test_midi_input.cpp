@@ -3,6 +3,7 @@
 #include "foundation/LCheck.h"
 #include "midi/LMidiPortInput.h"
 #include "midi/LMidiPortOutput.h"
+#include "platform/kernel_internal.h"
 #include "tests/midi/test_midi_input_helpers.h"
 
 #include <gmock/gmock.h>
@@ -237,6 +238,44 @@ TEST_F(MidiInputPort, OpenFailsOnAGoneDeviceAndOnADeviceAlreadyOpen)
     EXPECT_EQ(first.GetDeviceIndex(), -1);
 }
 
+// Holds the MIDI-in thread in a handler of a port of its own device until
+// released, so that input of other ports queues meanwhile.
+class HeldMidiIn {
+public:
+    explicit HeldMidiIn(const std::string& name) : name_(name + " hold")
+    {
+        holder_.onSysEx = [this] { gate_.Hold(); };
+        port_.SetHandler(&holder_, -1);
+    }
+    ~HeldMidiIn()
+    {
+        Close();
+        VirtualMidiDevice::Remove(dev_);
+    }
+    // True once the thread is held.
+    bool Hold()
+    {
+        return VirtualMidiDevice::Add(dev_, name_.c_str(), nullptr) && port_.Open(FindIn(name_.c_str())) &&
+               dev_.Deliver({0xF0, 0x01, 0xF7}) && gate_.WaitHeld();
+    }
+    void Release() { gate_.Open(); }
+    void Close()
+    {
+        gate_.Open();
+        if (port_.IsOpen()) {
+            EXPECT_TRUE(holder_.WaitCount(1));
+        }
+        port_.Close();
+    }
+
+private:
+    const std::string name_;
+    EchoDevice dev_;
+    RecordingHandler holder_;
+    Gate gate_;
+    LMidiPortInput port_{2};
+};
+
 // Two buffers and a MIDI-in thread that lags: the third message finds no
 // free buffer and is dropped whole and counted; the two before it arrive as
 // they were sent (a buffer is never refilled before it was copied out).
@@ -251,18 +290,8 @@ TEST_F(MidiInputPort, AMessageWithNoFreeBufferIsDroppedWholeAndCounted)
     port.SetHandler(&h, -1);
     ASSERT_TRUE(port.Open(in_));
 
-    // Hold the MIDI-in thread in a handler of another port.
-    EchoDevice holdDev;
-    const std::string holdName = name_ + " hold";
-    ASSERT_TRUE(VirtualMidiDevice::Add(holdDev, holdName.c_str(), nullptr));
-    RecordingHandler holder;
-    Gate gate;
-    LMidiPortInput holdPort(2);
-    holder.onSysEx = [&] { gate.Hold(); };
-    holdPort.SetHandler(&holder, -1);
-    ASSERT_TRUE(holdPort.Open(FindIn(holdName.c_str())));
-    ASSERT_TRUE(holdDev.Deliver({0xF0, 0x01, 0xF7}));
-    ASSERT_TRUE(gate.WaitHeld());
+    HeldMidiIn held(name_);
+    ASSERT_TRUE(held.Hold());
 
     const Bytes m1 = SysEx(3, 10), m2 = SysEx(3, 20), m3 = SysEx(3, 30), m4 = SysEx(3, 40);
     for (const Bytes* m : {&m1, &m2, &m3})
@@ -271,13 +300,12 @@ TEST_F(MidiInputPort, AMessageWithNoFreeBufferIsDroppedWholeAndCounted)
     EXPECT_EQ(port.overruns.load(), 1);
     EXPECT_EQ(port.GetDroppedCount(), 1u);
 
-    gate.Open();
+    held.Release();
     ASSERT_TRUE(h.WaitCount(2));
     // The buffers are back with the driver: the next message gets through.
     ASSERT_TRUE(dev_.Deliver(m4.data(), m4.size()));
     ASSERT_TRUE(h.WaitCount(3));
-    ASSERT_TRUE(holder.WaitCount(1));
-    holdPort.Close();
+    held.Close();
     port.Close();
     std::vector<Event> got = h.Events();
     ASSERT_EQ(got.size(), 3u);
@@ -285,7 +313,64 @@ TEST_F(MidiInputPort, AMessageWithNoFreeBufferIsDroppedWholeAndCounted)
     EXPECT_EQ(got[1].body, BodyOf(m2));
     EXPECT_EQ(got[2].body, BodyOf(m4));
     EXPECT_EQ(port.GetDroppedCount(), 1u);
-    VirtualMidiDevice::Remove(holdDev);
+}
+
+// While the MIDI-in thread is busy, a burst of short and System Exclusive
+// messages queues behind one hand-off; the thread then takes the whole burst
+// in the order it came, gives every buffer back to the driver as it goes (the
+// burst is larger than the port's buffers twice over), and sleeps. The next
+// message finds nothing queued and is handed off once more.
+TEST_F(MidiInputPort, ABurstIsOneHandOffTakenWholeInOrder)
+{
+    RecordingHandler h;
+    LMidiPortInput port(8);
+    port.SetHandler(&h, -1);
+    ASSERT_TRUE(port.Open(in_));
+
+    HeldMidiIn held(name_);
+    ASSERT_TRUE(held.Hold());
+
+    // Eight System Exclusive messages fill the buffers; each is followed by a
+    // controller change on channel 2.
+    const unsigned before = port.GetHandOffCount();
+    std::vector<Bytes> sent;
+    for (int i = 0; i < 8; ++i) {
+        sent.push_back(SysEx(3, static_cast<BYTE>(i)));
+        ASSERT_TRUE(dev_.Deliver(sent.back().data(), sent.back().size()));
+        ASSERT_TRUE(dev_.Deliver({0xB2, 0x07, static_cast<BYTE>(i)}));
+    }
+    ASSERT_TRUE(VirtualMidiDevice::WaitIdle());
+    EXPECT_EQ(port.GetHandOffCount(), before + 1) << "one hand-off for the burst";
+    held.Release();
+    ASSERT_TRUE(h.WaitCount(16));
+    // With nothing left the MIDI-in thread sleeps in its queue (it does not spin).
+    EXPECT_TRUE(Eventually([] {
+        ostrel_platform::QueueState state;
+        return ostrel_platform::QueueStateOf(GetThreadMidiIn().GetRunningThreadId(), &state) && state.sleeping &&
+               state.queued == 0;
+    }));
+
+    // Every buffer is back with the driver: eight more fit, and the first of
+    // them, finding the thread asleep, is handed off anew.
+    for (int i = 8; i < 16; ++i) {
+        sent.push_back(SysEx(3, static_cast<BYTE>(i)));
+        ASSERT_TRUE(dev_.Deliver(sent.back().data(), sent.back().size()));
+    }
+    ASSERT_TRUE(h.WaitCount(24));
+    ASSERT_TRUE(VirtualMidiDevice::WaitIdle());
+    EXPECT_EQ(port.GetDroppedCount(), 0u);
+    EXPECT_GE(port.GetHandOffCount(), before + 2);
+    held.Close();
+    port.Close();
+
+    const std::vector<Event> got = h.Events();
+    ASSERT_EQ(got.size(), 24u);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(got[2 * i].body, BodyOf(sent[i])) << i;
+        EXPECT_EQ(got[2 * i + 1], Event("cchg", 2, 7, i)) << i;
+    }
+    for (int i = 8; i < 16; ++i)
+        EXPECT_EQ(got[8 + i].body, BodyOf(sent[i])) << i;
 }
 
 // The body of flood message i: its number in three 7-bit bytes, then 1 to 29

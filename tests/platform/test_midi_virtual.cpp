@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -579,4 +581,37 @@ TEST_F(MidiVirtual, OpenAndCloseWhileTheDeviceTalks) {
     }
     stop = true;
     talker.join();
+}
+
+// A paced input carries bytes no faster than its pace, whole and in order,
+// however fast they are delivered; closing the port while bytes are still on
+// the wire returns, and nothing arrives after it.
+TEST_F(MidiVirtual, APacedInputCarriesBytesAtItsPace) {
+    constexpr double kPace = 200000;   // bytes per second
+    Unit unit;
+    unit.SetPace(kPace);
+    ASSERT_TRUE(VirtualMidiDevice::Add(unit, "Paced IN", nullptr));
+    Input in;
+    ASSERT_EQ(in.Open(FindIn("Paced IN")), MMSYSERR_NOERROR);
+
+    std::vector<Bytes> sent;
+    size_t total = 0;
+    for (unsigned i = 0; i < 40; ++i) {
+        sent.push_back(SysEx(100, i));
+        total += sent.back().size();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (const Bytes& m : sent) ASSERT_TRUE(unit.Deliver(m.data(), m.size()));
+    ASSERT_TRUE(VirtualMidiDevice::WaitIdle());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, static_cast<double>(total) / kPace) << "faster than the wire";
+    EXPECT_EQ(in.Events(), sent);
+
+    // Ten seconds of bytes on the wire, then the port closes.
+    for (unsigned i = 0; i < 20000; ++i) ASSERT_TRUE(unit.Deliver(sent[i % 40].data(), 100));
+    const size_t before = in.Events().size();
+    EXPECT_EQ(in.Close(), MMSYSERR_NOERROR);
+    EXPECT_TRUE(VirtualMidiDevice::WaitIdle());
+    EXPECT_LT(in.Events().size(), before + 20000);
+    VirtualMidiDevice::Remove(unit);
 }

@@ -1,10 +1,14 @@
 // Thread message queues and CWinThread.
 #include "platform/afxwin_thread.h"
 #include "platform/kernel.h"
+#include "platform/kernel_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -323,6 +327,116 @@ TEST(ThreadQueue, TheWakeHookRunsForEveryPost)
         PostThreadMessage(self, WM_TEST_JOB, 0, 0);
         EXPECT_EQ(wakes.load(), 2);
     }).join();
+}
+
+// A thread whose first message holds it in its handler until released; it
+// counts what it handles (atomics: read while it runs).
+class HeldThread : public CWinThread {
+public:
+    explicit HeldThread(bool yieldFirst) : yieldFirst_(yieldFirst) {}
+    BOOL InitInstance() override
+    {
+        if (yieldFirst_)
+            PlatformYieldBeforeSleeping();
+        return TRUE;
+    }
+    void OnHold(WPARAM, LPARAM)
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        held_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [this] { return released_; });
+        ++handled;
+    }
+    void OnJob(WPARAM w, LPARAM)
+    {
+        if (w != static_cast<WPARAM>(handled.load()))
+            outOfOrder = true;
+        ++handled;
+    }
+    bool WaitHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        return cv_.wait_for(lock, std::chrono::milliseconds(kBound), [this] { return held_; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        released_ = true;
+        cv_.notify_all();
+    }
+    std::atomic<int> handled{0};
+    std::atomic<bool> outOfOrder{false};
+
+private:
+    const bool yieldFirst_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool held_ = false;
+    bool released_ = false;
+    DECLARE_THREAD_MESSAGE_MAP()
+};
+
+BEGIN_THREAD_MESSAGE_MAP(HeldThread, CWinThread)
+    ON_THREAD_MESSAGE(WM_TEST_SWALLOWED, OnHold)
+    ON_THREAD_MESSAGE(WM_TEST_JOB, OnJob)
+END_THREAD_MESSAGE_MAP()
+
+ostrel_platform::QueueState StateOf(DWORD id)
+{
+    ostrel_platform::QueueState state;
+    EXPECT_TRUE(ostrel_platform::QueueStateOf(id, &state));
+    return state;
+}
+
+// Waits (bounded) until the thread sleeps in GetMessage with n messages handled.
+bool WaitAsleep(HeldThread& t, int n)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBound);
+    while (!(StateOf(t.m_nThreadID).sleeping && t.handled.load() == n)) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A sleeping thread is signalled by the post that finds it asleep; what is
+// posted while it works costs no signal, it takes all of it, in order, and
+// then sleeps (blocked, not spinning) until the next post. With and without
+// the yield before sleeping.
+TEST(ThreadQueue, ABurstCostsOneWakeUpAndTheIdleThreadSleeps)
+{
+    for (const bool yieldFirst : {false, true}) {
+        SCOPED_TRACE(yieldFirst ? "yield before sleeping" : "plain");
+        HeldThread t(yieldFirst);
+        ASSERT_TRUE(t.CreateThread());
+        ASSERT_TRUE(WaitAsleep(t, 0));
+        const ostrel_platform::QueueState idle = StateOf(t.m_nThreadID);
+
+        ASSERT_TRUE(PostThreadMessage(t.m_nThreadID, WM_TEST_SWALLOWED, 0, 0));
+        ASSERT_TRUE(t.WaitHeld());
+        constexpr int kBurst = 500;
+        for (int i = 1; i <= kBurst; ++i)
+            ASSERT_TRUE(PostThreadMessage(t.m_nThreadID, WM_TEST_JOB, static_cast<WPARAM>(i), 0));
+        const ostrel_platform::QueueState busy = StateOf(t.m_nThreadID);
+        EXPECT_EQ(busy.queued, static_cast<size_t>(kBurst));
+        EXPECT_EQ(busy.signals, idle.signals + 1) << "only the post that found it asleep signals";
+        t.Release();
+
+        ASSERT_TRUE(WaitAsleep(t, kBurst + 1));
+        const ostrel_platform::QueueState after = StateOf(t.m_nThreadID);
+        EXPECT_EQ(after.signals, idle.signals + 1);
+        EXPECT_EQ(after.sleeps, idle.sleeps + 1) << "slept once, after taking the whole burst";
+        EXPECT_EQ(after.queued, 0u);
+        EXPECT_FALSE(t.outOfOrder.load());
+
+        // The next post wakes it again, once.
+        ASSERT_TRUE(PostThreadMessage(t.m_nThreadID, WM_TEST_JOB, static_cast<WPARAM>(kBurst + 1), 0));
+        ASSERT_TRUE(WaitAsleep(t, kBurst + 2));
+        EXPECT_EQ(StateOf(t.m_nThreadID).signals, idle.signals + 2);
+        StopAndJoin(t);
+    }
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ HWND g_capture = nullptr;
 HWND g_focus = nullptr;
 HWND g_active = nullptr;
 bool g_settingQtFocus = false;
+// Set while Qt's own focus change is followed: Qt has activated the window
+// already, and asking it again would fight its queued activations.
+bool g_focusFromQt = false;
 POINT g_cursorPos{0, 0};
 QPointer<QWidget> g_cursorWidget;
 HCURSOR g_cursor = nullptr;
@@ -396,7 +399,9 @@ void FocusFromQt(HWND h)
     // window that takes no input now.
     if (g_settingQtFocus || !Find(h) || h == g_focus || !EffectivelyEnabled(h))
         return;
+    g_focusFromQt = true;
     SetFocus(h);
+    g_focusFromQt = false;
 }
 
 class InputFilter : public QObject {
@@ -560,7 +565,7 @@ void SetActive(HWND top, bool fromMouse)
         Send(top, WM_NCACTIVATE, TRUE, 0);
         if (Find(top) && g_active == top)
             Send(top, WM_ACTIVATE, MAKEWPARAM(fromMouse ? WA_CLICKACTIVE : WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
-        if (State* s = Find(top); s && s->widget && s->widget->isVisible())
+        if (State* s = Find(top); s && s->widget && s->widget->isVisible() && !g_focusFromQt)
             s->widget->activateWindow();
     }
 }

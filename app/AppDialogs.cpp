@@ -1,0 +1,8 @@
+#include "app/AppDialogs.h"
+
+#include "app/DlgMessage.h"
+
+void InstallDialogEntries()
+{
+    InstallMessageBoxEntries();
+}

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/AppCommands.h"
+#include "app/AppDialogs.h"
 #include "app/AppEntries.h"
 #include "app/AppResources.h"
 #include "app/MainFrame.h"
@@ -108,6 +109,7 @@ BOOL COstrelHelmApp::InitInstance()
     SetRcdrUiThreadId(::GetCurrentThreadId());
     InstallMainWndPostHook();
     InstallAppUiHooks();
+    InstallDialogEntries();
 
     SetCurPrmVarNotifier(&PrmVarNotifier());
     for (LFrameDraw9p* painter : {&g_frameMainBack, &g_frameMainPanel, &g_frameDlgBack, &g_frameDlgList})

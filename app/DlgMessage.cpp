@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "app/AppEntries.h"
+#include "app/DlgProgress.h"
 #include "app/MainFrame.h"
 #include "platform/app_resource.h"
 #include "recorder/PrmBindings.h"
@@ -353,8 +354,14 @@ CDlgErrMessage* CDlgErrMessage::ShowAlert(int code, int source)
         box = new CDlgErrMessageOPAL(code, source);
     else if (source == 6)
         box = new CDlgErrMessageInternal(code);
-    else
-        return nullptr;   // source 5: processing notices, no box
+    else {
+        // Source 5: the unit's processing notices, no box.
+        if (code == 0)
+            GetProcessingManager().OnStart();
+        else if (code == 1)
+            GetProcessingManager().OnEnd();
+        return nullptr;
+    }
     if (!HasText(box->m_line1Text)) {
         delete box;
         return nullptr;

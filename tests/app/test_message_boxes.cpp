@@ -4,16 +4,19 @@
 // offline closes. Pictures of each kind go to <build>/screenshots/app/.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "app/DlgMessage.h"
+#include "app/DlgProgress.h"
 #include "foundation/LPeriodical.h"
 #include "platform/app_resource.h"
 #include "platform/gui.h"
 #include "platform/testclock.h"
 #include "platform/wndtest.h"
 #include "recorder/OnlineManager.h"
+#include "recorder/RcdrMainWnd.h"
 #include "recorder/RcdrOnlineState.h"
 #include "tests/platform/gui/app_test_util.h"
 
@@ -61,6 +64,7 @@ protected:
     void SetUp() override
     {
         PlatformProcessEvents();
+        SetRcdrUiThreadId(::GetCurrentThreadId());   // results are delivered, not posted
         receiver = new Receiver();
         ASSERT_TRUE(receiver->Create(nullptr, "receiver", WS_OVERLAPPEDWINDOW, CRect(100, 100, 700, 500)));
         receiver->ShowWindow(SW_SHOW);
@@ -535,3 +539,254 @@ TEST_F(MessageBoxes, NoticeIconsAndPictures)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- progress dialogs
+
+
+namespace {
+
+class RenameProgress : public CDlgProgressPrjCtrl {
+public:
+    explicit RenameProgress(LWindow* parent) : CDlgProgressPrjCtrl(parent)
+    {
+        m_command = 9;
+        m_failureText = "Project name change failed.\t";
+        m_timeoutCount = 300;
+    }
+};
+
+// The open notices' texts, in the order they opened.
+std::vector<std::string> NoticeTexts()
+{
+    std::vector<std::string> texts;
+    CDlgErrMessage::OpenList().Walk<CDlgErrMessage>([&](CDlgErrMessage* box) {
+        if (box->GetSource() == -1 && ::IsWindow(box->GetSafeHwnd()))
+            texts.push_back(box->m_line1Text.GetText());
+    });
+    return texts;
+}
+
+void Tick(int ms)
+{
+    for (int t = 0; t < ms; t += 10) {
+        PlatformAdvanceClock(10);
+        HMIPeriodicalService.DoTick();
+    }
+    PlatformProcessEvents();
+}
+
+void Result(int command, int kind, int value)
+{
+    CPrjCtrlResListener::NotifyAll(kind, command, value);
+    PlatformProcessEvents();
+}
+
+}  // namespace
+
+TEST_F(MessageBoxes, ProgressFinishesOnceWithTheTextOfItsDoneCode)
+{
+    struct Case {
+        int code;
+        const char* text;   // null: none
+    };
+    const Case cases[] = {
+        {0, nullptr},
+        {1, "Media is busy."},
+        {2, "Project name change failed.\t"},
+        {3, "Media is full."},
+        {4, "Same name already exist.\t"},
+        {9, "Project name change failed.\t"},
+    };
+    PlatformUseTestClock(true);
+    HMIPeriodicalService.DoTick();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto* dialog = new RenameProgress(receiver);
+        ASSERT_EQ(dialog->CreateAndShow(), dialog);
+        const HWND hwnd = dialog->GetSafeHwnd();
+        EXPECT_TRUE(dialog->m_offline.IsWindowVisible());
+        EXPECT_FALSE(dialog->m_close.IsWindowVisible());
+        EXPECT_FALSE(receiver->IsWindowEnabled());
+        // Escape is no way out.
+        Key(VK_ESCAPE, hwnd);
+        PlatformProcessEvents();
+        EXPECT_TRUE(::IsWindow(hwnd));
+
+        Result(9, PRJCTRL_RES_END, c.code);
+        // A second done result and the time-out find it finished.
+        CPrjCtrlResListener::NotifyAll(PRJCTRL_RES_END, 9, 2);
+        Tick(31000);
+        EXPECT_FALSE(::IsWindow(hwnd));
+        EXPECT_TRUE(receiver->IsWindowEnabled() || c.text);
+        const std::vector<std::string> expected = c.text ? std::vector<std::string>{c.text} : std::vector<std::string>{};
+        EXPECT_EQ(NoticeTexts(), expected);
+        if (CDlgErrMessage* notice = CDlgErrMessage::FindOpen(0, -1)) {
+            EXPECT_EQ(notice->GetIconStyle(), 16);
+            if (c.code == 4)
+                Picture(notice, "progress_failed_notice.png");
+            notice->Close();
+            PlatformProcessEvents();
+        }
+    }
+}
+
+TEST_F(MessageBoxes, ProgressFollowsItsOwnCommandAndTimesOut)
+{
+    PlatformUseTestClock(true);
+    HMIPeriodicalService.DoTick();
+    auto* dialog = new RenameProgress(receiver);
+    ASSERT_EQ(dialog->CreateAndShow(), dialog);
+    const HWND hwnd = dialog->GetSafeHwnd();
+    EXPECT_NE(dialog->m_progress.GetStyle() & PBS_MARQUEE, 0u);
+    Picture(dialog, "progress_marquee.png");
+
+    Result(9, PRJCTRL_RES_RANGE, 5);
+    EXPECT_EQ(dialog->m_progress.GetStyle() & PBS_MARQUEE, 0u);
+    int low = -1;
+    int high = -1;
+    dialog->m_progress.GetRange(low, high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 5);
+    Result(9, PRJCTRL_RES_POSITION, 3);
+    EXPECT_EQ(dialog->m_progress.GetPos(), 3);
+    Result(2, PRJCTRL_RES_POSITION, 1);   // another command's: ignored
+    EXPECT_EQ(dialog->m_progress.GetPos(), 3);
+    Picture(dialog, "progress_range.png");
+
+    // Each result of its own command, of any kind, restarts the 30 s; others do not.
+    Tick(29000);
+    Result(9, 7, 0);
+    Tick(29000);
+    EXPECT_TRUE(::IsWindow(hwnd));
+    Result(2, PRJCTRL_RES_RANGE, 1);
+    Tick(900);
+    EXPECT_TRUE(::IsWindow(hwnd));
+    Tick(200);
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(NoticeTexts(), std::vector<std::string>{"Project name change failed.\t"});
+}
+
+TEST_F(MessageBoxes, OfflineFromAProgressDialogClosesItOnceAndGoesOffline)
+{
+    SetRcdrOnlineState(ONLINE_ONLINE);
+    auto* dialog = new RenameProgress(receiver);
+    ASSERT_EQ(dialog->CreateAndShow(), dialog);
+    const HWND hwnd = dialog->GetSafeHwnd();
+    PlatformProcessEvents();
+    // Its own closer fires inside the click.
+    Click(&dialog->m_offline);
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(GetRcdrOnlineState(), ONLINE_CLOSING);
+    Result(9, PRJCTRL_RES_END, 2);
+    PlatformProcessEvents();
+    EXPECT_TRUE(NoticeTexts().empty());
+    EXPECT_TRUE(receiver->IsWindowEnabled());
+}
+
+TEST_F(MessageBoxes, ProcessingNoticesOnTheTestClock)
+{
+    PlatformUseTestClock(true);
+    HMIPeriodicalService.DoTick();
+    const auto popup = [] {
+        CDlgProgressUnknown* found = nullptr;
+        CProcessingMsgHandler::List().Walk<CProcessingMsgHandler>([&](CProcessingMsgHandler* h) {
+            if (auto* p = dynamic_cast<CDlgProgressUnknown*>(h); p && ::IsWindow(p->GetSafeHwnd()))
+                found = p;
+        });
+        return found;
+    };
+
+    // Start, 200 ms: the popup; a second start 150 ms in does not restart it.
+    CDlgErrMessage::ShowAlert(0, 5);
+    Tick(150);
+    CDlgErrMessage::ShowAlert(0, 5);
+    Tick(40);
+    EXPECT_EQ(popup(), nullptr);
+    Tick(20);
+    CDlgProgressUnknown* shown = popup();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->m_offline.IsWindowVisible());
+    const HWND shownHwnd = shown->GetSafeHwnd();
+    Tick(40000);   // no time-out
+    EXPECT_TRUE(::IsWindow(shownHwnd));
+    CDlgErrMessage::ShowAlert(1, 5);   // the end closes it
+    PlatformProcessEvents();
+    EXPECT_FALSE(::IsWindow(shownHwnd));
+
+    // The end before the 200 ms: nothing.
+    CDlgErrMessage::ShowAlert(0, 5);
+    Tick(100);
+    CDlgErrMessage::ShowAlert(1, 5);
+    Tick(500);
+    EXPECT_EQ(popup(), nullptr);
+
+    // A progress dialog takes the start: no popup, and its time-out starts again.
+    auto* dialog = new RenameProgress(receiver);
+    ASSERT_EQ(dialog->CreateAndShow(), dialog);
+    Tick(20000);
+    EXPECT_LT(dialog->GetCountdown(), 200);
+    CDlgErrMessage::ShowAlert(0, 5);
+    EXPECT_EQ(dialog->GetCountdown(), 300);
+    Tick(500);
+    EXPECT_EQ(popup(), nullptr);
+    dialog->Close();
+    PlatformProcessEvents();
+}
+
+namespace {
+
+struct WorkerSeen {
+    bool done = false;
+    DWORD doneThread = 0;
+    WPARAM wParam = 0;
+    int result = -1;
+    bool joined = false;
+};
+
+class Worker : public CThreadWithProgress {
+public:
+    explicit Worker(WorkerSeen* seen) : m_seen(seen) {}
+    int DoWork() override
+    {
+        m_written = 42;   // read on the UI thread after the join only
+        return 5;
+    }
+    void OnDone(WPARAM wParam, int result) override
+    {
+        m_seen->doneThread = ::GetCurrentThreadId();
+        m_seen->wParam = wParam;
+        m_seen->result = result;
+        m_seen->joined = !IsRunning() && m_written == 42;
+        m_seen->done = true;
+    }
+
+private:
+    WorkerSeen* m_seen;
+    int m_written = 0;
+};
+
+}  // namespace
+
+TEST_F(MessageBoxes, WorkerResultReachesOnDoneOnTheUiThreadAfterTheJoin)
+{
+    WorkerSeen seen;
+    auto* dialog = new CDlgProgress(receiver);
+    dialog->AttachWorker(new Worker(&seen));
+    ASSERT_EQ(dialog->CreateAndShow(), dialog);
+    const HWND hwnd = dialog->GetSafeHwnd();
+    EXPECT_FALSE(dialog->m_offline.IsWindowVisible());
+    // The worker's message, whenever its thread gets to post it.
+    for (int i = 0; i < 4000 && !seen.done; ++i) {
+        PlatformProcessEvents();
+        if (!seen.done)
+            ::Sleep(5);
+    }
+    ASSERT_TRUE(seen.done);
+    EXPECT_EQ(seen.doneThread, ::GetCurrentThreadId());
+    EXPECT_EQ(seen.wParam, 1u);
+    EXPECT_EQ(seen.result, 5);
+    EXPECT_TRUE(seen.joined);
+    PlatformProcessEvents();
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_TRUE(receiver->IsWindowEnabled());
+}

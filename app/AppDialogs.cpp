@@ -1,8 +1,11 @@
 #include "app/AppDialogs.h"
 
+#include "app/AppEntries.h"
 #include "app/DlgMessage.h"
+#include "app/DlgOnline.h"
 
 void InstallDialogEntries()
 {
     InstallMessageBoxEntries();
+    AppEntries().unitSelection = [] { ShowOnlineDialog(); };
 }

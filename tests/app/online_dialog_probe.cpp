@@ -2,6 +2,7 @@
 
 #include "app/DlgMessage.h"
 #include "app/DlgOnline.h"
+#include "app/DlgProgress.h"
 #include "app/MainFrame.h"
 #include "platform/gui.h"
 #include "platform/wndtest.h"
@@ -11,20 +12,23 @@ namespace apptest {
 
 namespace {
 
-CDlgOnline* Dialog()
+// The main window's open child of the kind.
+template <class T>
+T* Child()
 {
     CMainFrame* main = GetMainFrame();
     if (!main)
         return nullptr;
-    CDlgOnline* found = nullptr;
+    T* found = nullptr;
     LObjLinkerAnchor& children = main->GetChildWindows();
     for (LObjLinkerNode* p = children.GetHead(); p; p = p->GetNext()) {
-        if (auto* dialog = dynamic_cast<CDlgOnline*>(LObjLinker<LWindow>::FromNode(p));
-            dialog && ::IsWindow(dialog->GetSafeHwnd()))
+        if (auto* dialog = dynamic_cast<T*>(LObjLinker<LWindow>::FromNode(p)); dialog && ::IsWindow(dialog->GetSafeHwnd()))
             found = dialog;
     }
     return found;
 }
+
+CDlgOnline* Dialog() { return Child<CDlgOnline>(); }
 
 }  // namespace
 
@@ -91,6 +95,32 @@ void CloseNotices()
     while (LObjLinkerNode* node = open.GetHead())
         LObjLinker<CDlgErrMessage>::FromNode(node)->Close();
     PlatformProcessEvents();
+}
+
+void OpenInitProgress(int itemFlags) { (new CDlgProgressInit(GetMainFrame(), itemFlags))->CreateAndShow(); }
+
+bool ProgressOpen() { return Child<CDlgProgress>() != nullptr; }
+
+void ProgressClickOffline()
+{
+    CDlgProgress* dialog = Child<CDlgProgress>();
+    if (!dialog)
+        return;
+    CRect rect;
+    dialog->m_offline.GetClientRect(&rect);
+    const HWND button = dialog->m_offline.GetSafeHwnd();
+    PlatformInputMouse(button, PlatformMouse::LeftDown, rect.Width() / 2, rect.Height() / 2);
+    PlatformInputMouse(button, PlatformMouse::LeftUp, rect.Width() / 2, rect.Height() / 2);
+}
+
+std::vector<std::string> AlertTexts()
+{
+    std::vector<std::string> texts;
+    CDlgErrMessage::OpenList().Walk<CDlgErrMessage>([&](CDlgErrMessage* box) {
+        if (box->GetSource() >= 0 && ::IsWindow(box->GetSafeHwnd()))
+            texts.push_back(box->m_line1Text.GetText());
+    });
+    return texts;
 }
 
 void OnlineDialogPicture(const char* name)

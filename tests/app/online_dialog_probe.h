@@ -19,6 +19,13 @@ void OnlineDialogKey(bool enter);
 // The open plain notices' texts and icon styles; closes them.
 std::vector<std::string> OpenNoticeTexts();
 void CloseNotices();
+// The Initialise progress dialog over the main window; whether a progress
+// dialog is open; a click on its Offline button.
+void OpenInitProgress(int itemFlags);
+bool ProgressOpen();
+void ProgressClickOffline();
+// The open alert boxes' texts.
+std::vector<std::string> AlertTexts();
 // Pictures of the dialog and of the first notice under <build>/screenshots/app/.
 void OnlineDialogPicture(const char* name);
 void NoticePicture(const char* name);

@@ -12,6 +12,8 @@
 #include "tests/app/online_dialog_probe.h"
 #include "tests/app/program_run.h"
 #include "tests/recorder/discovery_test_util.h"
+#include "tests/recorder/lists_test_util.h"
+#include "tests/support/SimLists.h"
 
 using namespace apptest;
 using namespace disctest;
@@ -142,4 +144,63 @@ TEST_F(OnlineDialog, WithoutUnitsOnlineSaysItCannotFindOneAndStaysOpen)
                                         "the USB cable is not damaged.\t"}));
     Run(200);
     EXPECT_EQ(GetOnlineManager().GetState(), ONLINE_OFFLINE);
+}
+
+TEST_F(OnlineDialog, InitialiseUnderItsProgressDialogAlertsAndOfflineFromIt)
+{
+    if (ProgramRun::RanBefore())
+        GTEST_SKIP() << "one start-up per process";
+    const std::string name = UnitName('I');
+    SimUnit& u = AddUnit(1, name);
+    SimLists lists(u.unit);
+    lists.SetProjects(liststest::MakeProjects(1, 1), 0, 0);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(RunUntil([&] { return Found(u); }));
+    auto* port = new LVariString(u.inName.c_str());
+    if (!RcdrPostMainWnd(WM_MAINFRM_OPEN_UNIT, 0, reinterpret_cast<LPARAM>(port)))
+        delete port;
+    ASSERT_TRUE(RunUntil([] { return GetOnlineManager().IsOnline(); }));
+
+    // The request carries the item flags in two 7-bit bytes; the unit's
+    // range, positions and done code run the dialog to its end.
+    for (const int flags : {0, 0x80, 0xFC}) {
+        SCOPED_TRACE(flags);
+        OpenInitProgress(flags);
+        EXPECT_TRUE(ProgressOpen());
+        ASSERT_TRUE(RunUntil([] { return !ProgressOpen(); }));
+        EXPECT_TRUE(OpenNoticeTexts().empty());
+    }
+    EXPECT_EQ(lists.InitialisedItems(), (std::vector<int>{0, 0x80, 0xFC}));
+
+    // A failure code shows the unit's reason.
+    lists.FailNext(3);
+    OpenInitProgress(0x04);
+    ASSERT_TRUE(RunUntil([] { return !ProgressOpen(); }));
+    EXPECT_EQ(OpenNoticeTexts(), std::vector<std::string>{"Media is full. (icon)"});
+    CloseNotices();
+
+    // The unit's alerts: shown, raised once, withdrawn; processing notices
+    // with no dialog open bring the popup.
+    u.unit.SendDataSet(0x0A, 0x00, 0x00, 0x00, SimBytes{0x03, 0x03});
+    u.unit.SendDataSet(0x0A, 0x00, 0x00, 0x00, SimBytes{0x03, 0x03});
+    u.unit.SendDataSet(0x0A, 0x00, 0x00, 0x00, SimBytes{0x00, 0x03});
+    ASSERT_TRUE(RunUntil([] { return AlertTexts().size() == 2; }, 1000));
+    EXPECT_EQ(AlertTexts(), (std::vector<std::string>{"Opal C Link down.", "Media is full."}));
+    u.unit.SendDataSet(0x0A, 0x01, 0x00, 0x00, SimBytes{0x03, 0x03});
+    ASSERT_TRUE(RunUntil([] { return AlertTexts().size() == 1; }, 1000));
+    u.unit.SendDataSet(0x0A, 0x00, 0x00, 0x00, SimBytes{0x05, 0x00});
+    ASSERT_TRUE(RunUntil([] { return ProgressOpen(); }, 1000));
+    u.unit.SendDataSet(0x0A, 0x00, 0x00, 0x00, SimBytes{0x05, 0x01});
+    ASSERT_TRUE(RunUntil([] { return !ProgressOpen(); }, 1000));
+
+    // Offline from a project-control dialog: it closes, the connection goes,
+    // the alert box with it.
+    lists.SetProgressSteps(50);
+    OpenInitProgress(0x08);
+    ProgressClickOffline();
+    EXPECT_FALSE(ProgressOpen());
+    ASSERT_TRUE(RunUntil([] { return GetOnlineManager().GetState() == ONLINE_OFFLINE; }));
+    EXPECT_TRUE(AlertTexts().empty());
+    EXPECT_TRUE(OpenNoticeTexts().empty());
+    EXPECT_FALSE(u.unit.RemoteMode());
 }

@@ -12,7 +12,7 @@ constexpr int kNameLength = 16;
 // Codes of the operations the unit knows.
 enum : uint8_t {
     kLoadPrj = 2, kDeletePrj = 4, kCreatePrj = 8, kRenamePrj = 9,
-    kLoadSong = 13, kDeleteSong = 14, kRenameSong = 15, kMoveSong = 25,
+    kLoadSong = 13, kDeleteSong = 14, kRenameSong = 15, kInitialise = 22, kMoveSong = 25,
 };
 // The loaded project or song cannot be deleted.
 constexpr int kFailBusy = 3;
@@ -325,6 +325,12 @@ std::vector<int> SimLists::ControlCodes() const
     return m_codes;
 }
 
+std::vector<int> SimLists::InitialisedItems() const
+{
+    std::lock_guard lock(Mutex(m_unit));
+    return m_initialised;
+}
+
 void SimLists::QueueResult(uint8_t code, int kind, int value)
 {
     const uint8_t data[2] = {static_cast<uint8_t>(kind & 0x7F), static_cast<uint8_t>(value & 0x7F)};
@@ -440,6 +446,12 @@ int SimLists::RunControl(uint8_t code, const uint8_t* ops, size_t n)
         }
         return 0;
     }
+    case kInitialise:
+        // The track items chosen, in the two bytes after the four operands.
+        if (n < 6)
+            return kFailNoSuchEntry;
+        m_initialised.push_back(IndexAt(ops + 4));
+        return 0;
     case kMoveSong: {
         const int to = n >= 6 ? IndexAt(ops) : -1;
         const int from = n >= 6 ? IndexAt(ops + 4) : -1;

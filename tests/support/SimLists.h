@@ -94,6 +94,8 @@ public:
     void SetProgressSteps(int steps);
     // Project-control codes received, in order.
     std::vector<int> ControlCodes() const;
+    // The item flags of each Initialise request (command 22), in order.
+    std::vector<int> InitialisedItems() const;
 
     bool OnLibraryRequest(SimRecorder& unit, uint8_t type, uint16_t index) override;
     void OnProjectControl(SimRecorder& unit, uint8_t code, const uint8_t* operands, size_t n) override;
@@ -126,4 +128,5 @@ private:
     int m_failNext = 0;
     int m_steps = 2;
     std::vector<int> m_codes;
+    std::vector<int> m_initialised;
 };

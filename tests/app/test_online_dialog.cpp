@@ -193,12 +193,21 @@ TEST_F(OnlineDialog, InitialiseUnderItsProgressDialogAlertsAndOfflineFromIt)
     u.unit.SendDataSet(0x0A, 0x00, 0x00, 0x00, SimBytes{0x05, 0x01});
     ASSERT_TRUE(RunUntil([] { return !ProgressOpen(); }, 1000));
 
+    // A unit that never answers: the 30 s time-out reports the failure.
+    lists.SetSilent(true);
+    OpenInitProgress(0x10);
+    Run(29000);
+    EXPECT_TRUE(ProgressOpen());
+    ASSERT_TRUE(RunUntil([] { return !ProgressOpen(); }, 2000));
+    EXPECT_EQ(OpenNoticeTexts(), std::vector<std::string>{"Initialize failed.\t (icon)"});
+    CloseNotices();
+
     // Offline from a project-control dialog: it closes, the connection goes,
     // the alert box with it.
-    lists.SetProgressSteps(50);
     OpenInitProgress(0x08);
     ProgressClickOffline();
     EXPECT_FALSE(ProgressOpen());
+    EXPECT_EQ(GetOnlineManager().GetState(), ONLINE_CLOSING);
     ASSERT_TRUE(RunUntil([] { return GetOnlineManager().GetState() == ONLINE_OFFLINE; }));
     EXPECT_TRUE(AlertTexts().empty());
     EXPECT_TRUE(OpenNoticeTexts().empty());

@@ -313,6 +313,12 @@ void SimLists::FailNext(int code)
     m_failNext = code;
 }
 
+void SimLists::SetSilent(bool silent)
+{
+    std::lock_guard lock(Mutex(m_unit));
+    m_silent = silent;
+}
+
 void SimLists::SetProgressSteps(int steps)
 {
     std::lock_guard lock(Mutex(m_unit));
@@ -340,6 +346,8 @@ void SimLists::QueueResult(uint8_t code, int kind, int value)
 void SimLists::OnProjectControl(SimRecorder&, uint8_t code, const uint8_t* ops, size_t n)
 {
     m_codes.push_back(code);
+    if (m_silent)
+        return;
     QueueResult(code, 0, m_steps);
     for (int i = 1; i <= m_steps; ++i)
         QueueResult(code, 1, i);

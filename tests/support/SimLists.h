@@ -90,6 +90,8 @@ public:
 
     // The next project control ends with this code and changes nothing.
     void FailNext(int code);
+    // Project controls are taken but never answered (no result at all).
+    void SetSilent(bool silent);
     // Position results between range and end.
     void SetProgressSteps(int steps);
     // Project-control codes received, in order.
@@ -129,4 +131,5 @@ private:
     int m_steps = 2;
     std::vector<int> m_codes;
     std::vector<int> m_initialised;
+    bool m_silent = false;
 };

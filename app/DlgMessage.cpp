@@ -37,13 +37,6 @@ CRect ClientRectOf(CWnd* control, CWnd* dialog)
 
 bool HasText(const LVariString& text) { return text.GetLength() > 0; }
 
-LWindow* MainWindow()
-{
-    if (CMainFrame* main = GetMainFrame())
-        return main;
-    return dynamic_cast<LWindow*>(AfxGetMainWnd());
-}
-
 HICON IconOfStyle(int style)
 {
     switch (style) {
@@ -61,6 +54,13 @@ HICON IconOfStyle(int style)
 }
 
 }  // namespace
+
+LWindow* AppMainWindow()
+{
+    if (CMainFrame* main = GetMainFrame())
+        return main;
+    return dynamic_cast<LWindow*>(AfxGetMainWnd());
+}
 
 // ---------------------------------------------------------------- closer and actions
 
@@ -308,14 +308,14 @@ LObjLinkerAnchor& CDlgErrMessage::OpenList()
     return list;
 }
 
-CDlgErrMessage::CDlgErrMessage(int source, int code) : CDlgConfirm(MainWindow()), m_source(source), m_code(code)
+CDlgErrMessage::CDlgErrMessage(int source, int code) : CDlgConfirm(AppMainWindow()), m_source(source), m_code(code)
 {
     m_button2Text = "";
     OpenList().AddTail(static_cast<LObjLinker<CDlgErrMessage>*>(this));
 }
 
 CDlgErrMessage::CDlgErrMessage(LWindow* parent, LPCSTR text)
-    : CDlgConfirm(parent ? parent : MainWindow()), m_source(-1), m_code(0)
+    : CDlgConfirm(parent ? parent : AppMainWindow()), m_source(-1), m_code(0)
 {
     m_line1Text = text ? text : "";
     m_button2Text = "";
@@ -498,7 +498,7 @@ void InstallMessageBoxEntries()
     AppUiEntries& entries = AppEntries();
     entries.showStdMessage = [](CWnd* parent, LPCSTR text, UINT style) { ShowStdMessageBox(parent, text, style); };
     entries.confirm = [](LPCSTR line1, LPCSTR line2, LPCSTR okText, UINT message, WPARAM wParam, LPARAM lParam) {
-        LWindow* main = MainWindow();
+        LWindow* main = AppMainWindow();
         auto* box = new CDlgConfirm(main);
         box->m_line1Text = line1 ? line1 : "";
         box->m_line2Text = line2 ? line2 : "";

@@ -179,6 +179,10 @@ public:
     CDlgStdMessage(LWindow* parent, UINT style, LPCSTR text);
 };
 
+// The program's main window, else the application's (tests): the parent of
+// alert boxes and the processing popup.
+LWindow* AppMainWindow();
+
 // The plain notice over a window (null: the main window), shown.
 void ShowStdMessageBox(CWnd* parent, LPCSTR text, UINT style);
 

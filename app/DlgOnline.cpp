@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "app/AppEntries.h"
+#include "app/DlgMessage.h"
 #include "app/MainFrame.h"
 #include "app/UnitCombo.h"
 #include "platform/app_resource.h"
@@ -82,9 +83,6 @@ void CDlgOnline::OnOK()
 
 void ShowOnlineDialog()
 {
-    LWindow* parent = GetMainFrame();
-    if (!parent)
-        parent = dynamic_cast<LWindow*>(AfxGetMainWnd());
-    auto* dialog = new CDlgOnline(parent);
+    auto* dialog = new CDlgOnline(AppMainWindow());
     dialog->CreateAndShow();
 }

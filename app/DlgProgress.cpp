@@ -23,13 +23,6 @@ const PlatformDialogResource kProgressTemplate({IDD_PROGRESS, "Now processing...
 
 constexpr int kProcessingPopupDelay = 200;
 
-LWindow* MainWindow()
-{
-    if (CMainFrame* main = GetMainFrame())
-        return main;
-    return dynamic_cast<LWindow*>(AfxGetMainWnd());
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- processing notices
@@ -73,7 +66,7 @@ void CProcessingManager::OnEnd()
 void CProcessingManager::OnPeriodical()
 {
     PausePeriodical();
-    auto* popup = new CDlgProgressUnknown(MainWindow());
+    auto* popup = new CDlgProgressUnknown(AppMainWindow());
     popup->CreateAndShow();
 }
 

@@ -1,6 +1,7 @@
 // CFrameWnd: LoadFrame, the menu bar, accelerators, command routing and the
 // command-UI updates; CCmdUI.
 #include "platform/afxwin_app.h"
+#include "platform/ctl_paint.h"
 #include "platform/wnd_qt.h"
 
 #include <cctype>
@@ -43,13 +44,6 @@ constexpr COLORREF kBarText = RGB(220, 222, 226);
 constexpr COLORREF kBarGrayText = RGB(112, 115, 120);
 constexpr COLORREF kBarHot = RGB(62, 98, 142);
 constexpr COLORREF kBarHotText = RGB(255, 255, 255);
-
-void FillColor(HDC dc, const RECT& rc, COLORREF color)
-{
-    HBRUSH brush = ::CreateSolidBrush(color);
-    ::FillRect(dc, &rc, brush);
-    ::DeleteObject(brush);
-}
 
 }  // namespace
 
@@ -375,15 +369,14 @@ void CFrameWnd::MenuBarMouse(UINT message, POINT strip)
 
 void CFrameWnd::PaintMenuBar(HDC dc, const RECT& strip)
 {
-    FillColor(dc, strip, kBarPanel);
-    FillColor(dc, RECT{strip.left, strip.top, strip.right, strip.top + 1}, kBarTopEdge);
-    FillColor(dc, RECT{strip.left, strip.bottom - 1, strip.right, strip.bottom}, kBarShadow);
+    ctl::Fill(dc, strip, kBarPanel);
+    ctl::Fill(dc, RECT{strip.left, strip.top, strip.right, strip.top + 1}, kBarTopEdge);
+    ctl::Fill(dc, RECT{strip.left, strip.bottom - 1, strip.right, strip.bottom}, kBarShadow);
     CMenu* bar = GetMenu();
     if (!bar)
         return;
     const int top = GetSystemMetrics(SM_CYMENU);   // item rectangles are in client coordinates
     HGDIOBJ oldFont = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
-    ::SetBkMode(dc, TRANSPARENT);
     TEXTMETRIC tm{};
     ::GetTextMetrics(dc, &tm);
     const int hot = m_menuBar->openIndex >= 0 ? m_menuBar->openIndex : m_menuBar->hotIndex;
@@ -398,20 +391,18 @@ void CFrameWnd::PaintMenuBar(HDC dc, const RECT& strip)
         const bool grayed = (bar->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) != 0;
         COLORREF color = grayed ? kBarGrayText : kBarText;
         if (i == hot && !grayed) {
-            FillColor(dc, RECT{rc.left, rc.top + 1, rc.right, rc.bottom - 1}, kBarHot);
+            ctl::Fill(dc, RECT{rc.left, rc.top + 1, rc.right, rc.bottom - 1}, kBarHot);
             color = kBarHotText;
         }
-        ::SetTextColor(dc, color);
         const int x = rc.left + 8;
         const int y = rc.top + (rc.bottom - rc.top - tm.tmHeight) / 2;
-        ::TextOut(dc, x, y, shown.c_str(), static_cast<int>(shown.size()));
+        ctl::Text(dc, x, y, shown, color);
         if (mnemonic >= 0) {
             // The letter of Alt+letter, underlined one pixel below the baseline.
-            SIZE before{}, letter{};
-            ::GetTextExtentPoint32(dc, shown.c_str(), mnemonic, &before);
-            ::GetTextExtentPoint32(dc, shown.c_str() + mnemonic, 1, &letter);
+            const int before = ctl::TextWidth(dc, shown.substr(0, static_cast<std::size_t>(mnemonic)));
+            const int letter = ctl::TextWidth(dc, shown.substr(static_cast<std::size_t>(mnemonic), 1));
             const int ly = y + tm.tmAscent + 1;
-            FillColor(dc, RECT{x + before.cx, ly, x + before.cx + letter.cx, ly + 1}, color);
+            ctl::Fill(dc, RECT{x + before, ly, x + before + letter, ly + 1}, color);
         }
     }
     ::SelectObject(dc, oldFont);

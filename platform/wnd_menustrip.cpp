@@ -45,12 +45,14 @@ void PlatformFrameWidget::Mouse(UINT message, QMouseEvent* event)
     State* s = Find(m_hwnd);
     const int bar = s ? MenuStripHeight(*s) : 0;
     const QPoint at = event ? event->position().toPoint() : QPoint(-1, -1);
-    const bool inside = at.x() >= 0 && at.y() >= 0 && at.x() < width() && at.y() < bar;
+    // A disabled window (a modal dialog's owner) takes no input on its bar
+    // either: the pointer over it marks nothing, a press opens nothing.
+    const bool inside =
+        at.x() >= 0 && at.y() >= 0 && at.x() < width() && at.y() < bar && EffectivelyEnabled(m_hwnd);
     if (!g_strip || !g_strip->mouse || !s)
         return;
     if (message == WM_LBUTTONDOWN) {
-        // A disabled window (a modal dialog's owner) takes no input on its bar either.
-        if (!inside || !EffectivelyEnabled(m_hwnd))
+        if (!inside)
             return;
         if (GetActiveWindow() != m_hwnd)
             SetActiveWindow(m_hwnd);

@@ -449,11 +449,14 @@ TEST_F(FrameMenuBar, ThePointerMarksTheItemItIsOverAsTheOpenOneIs)
     EXPECT_EQ(Strip(), plain);
 }
 
-TEST_F(FrameMenuBar, ADisabledFrameTakesNoPressOnItsBar)
+TEST_F(FrameMenuBar, ADisabledFrameTakesNoInputOnItsBar)
 {
     apptest::MenuScript runner;
     runner.choose = "Run";
+    const QImage plain = Strip();
     frame->EnableWindow(FALSE);
+    PlatformInputFrameMouse(hwnd, PlatformMouse::Move, Centre(0).x, Centre(0).y);
+    EXPECT_EQ(Strip(), plain);   // nothing marked
     Click(Centre(0));
     EXPECT_TRUE(runner.shown.empty());
     EXPECT_EQ(counts.frameRun, 0);

@@ -422,6 +422,10 @@ protected:
 
 private:
     bool WndInputAllowed() const;
+    // The bar on screen: drawn in strip coordinates, pressed and pointed at.
+    void PaintMenuBar(HDC dc, const RECT& strip);
+    void MenuBarMouse(UINT message, POINT strip);
+    int MenuBarItemAt(POINT strip) const;   // -1 for none
     struct MenuBar;
     std::unique_ptr<MenuBar> m_menuBar;
     CMenu m_menu;              // the menu LoadFrame made (destroyed with the frame)

@@ -1,6 +1,8 @@
 // CFrameWnd: LoadFrame, the menu bar, accelerators, command routing and the
 // command-UI updates; CCmdUI.
 #include "platform/afxwin_app.h"
+#include "platform/ctl_paint.h"
+#include "platform/wnd_qt.h"
 
 #include <cctype>
 #include <cstring>
@@ -8,6 +10,40 @@
 namespace {
 
 struct CheckOnly {};   // pHandlerInfo of a "is there a handler?" question
+
+// What a menu bar item shows: "&File" is "File" with the F underlined
+// (mnemonic: its index in the shown text, -1 for none); "&&" shows "&".
+std::string ShownItemText(const char* text, int* mnemonic)
+{
+    std::string shown;
+    int underlined = -1;
+    for (const char* p = text; *p; ++p) {
+        if (*p != '&') {
+            shown += *p;
+            continue;
+        }
+        if (p[1] == '&') {
+            shown += '&';
+            ++p;
+        } else if (p[1] && underlined < 0) {
+            underlined = static_cast<int>(shown.size());
+        }
+    }
+    if (mnemonic)
+        *mnemonic = underlined;
+    return shown;
+}
+
+// The bar's look: a charcoal panel like the console's (a highlight on its
+// top edge, a shadow below it against the client area), light grey labels,
+// the open or pointed-at item in the blue-white of "active".
+constexpr COLORREF kBarPanel = RGB(38, 40, 44);
+constexpr COLORREF kBarTopEdge = RGB(60, 63, 69);
+constexpr COLORREF kBarShadow = RGB(14, 15, 17);
+constexpr COLORREF kBarText = RGB(220, 222, 226);
+constexpr COLORREF kBarGrayText = RGB(112, 115, 120);
+constexpr COLORREF kBarHot = RGB(62, 98, 142);
+constexpr COLORREF kBarHotText = RGB(255, 255, 255);
 
 }  // namespace
 
@@ -78,6 +114,20 @@ const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
 struct CFrameWnd::MenuBar {
     int openIndex = -1;   // the popup being shown
+    int hotIndex = -1;    // the item under the pointer
+
+    static CFrameWnd* FrameOf(HWND hwnd) { return dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hwnd)); }
+    static void Paint(HWND hwnd, HDC dc, const RECT& strip)
+    {
+        if (CFrameWnd* frame = FrameOf(hwnd))
+            frame->PaintMenuBar(dc, strip);
+    }
+    static void Mouse(HWND hwnd, UINT message, POINT pt)
+    {
+        if (CFrameWnd* frame = FrameOf(hwnd))
+            frame->MenuBarMouse(message, pt);
+    }
+    static constexpr WndQtMenuStrip kStrip{&Paint, &Mouse};
 };
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
@@ -85,7 +135,7 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_NCDESTROY()
 END_MESSAGE_MAP()
 
-CFrameWnd::CFrameWnd() : m_menuBar(std::make_unique<MenuBar>()) {}
+CFrameWnd::CFrameWnd() : m_menuBar(std::make_unique<MenuBar>()) { WndQtSetMenuStrip(&MenuBar::kStrip); }
 
 CFrameWnd::~CFrameWnd()
 {
@@ -152,7 +202,9 @@ BOOL CFrameWnd::SetMenu(CMenu* pMenu)
 {
     // The bar shows the menu; the caller keeps owning it.
     m_hMenuBar = pMenu ? pMenu->m_hMenu : nullptr;
+    m_menuBar->hotIndex = -1;
     PlatformSetMenuBar(m_hMenuBar != nullptr);
+    WndQtUpdateMenuStrip(m_hWnd);
     return TRUE;
 }
 
@@ -253,10 +305,7 @@ RECT CFrameWnd::PlatformMenuBarItemRect(int index) const
     for (int i = 0; i <= index && i < bar->GetMenuItemCount(); ++i) {
         char text[256] = {};
         ::GetMenuStringA(bar->m_hMenu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-        std::string shown;
-        for (const char* p = text; *p; ++p)
-            if (*p != '&')
-                shown += *p;
+        const std::string shown = ShownItemText(text, nullptr);
         SIZE size{};
         ::GetTextExtentPoint32(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
         rc.left = rc.right;
@@ -278,12 +327,85 @@ BOOL CFrameWnd::PlatformOpenMenuBarItem(int index)
     POINT pt{item.left, 0};
     ClientToScreen(&pt);
     m_menuBar->openIndex = index;
+    WndQtUpdateMenuStrip(m_hWnd);
+    const HWND self = m_hWnd;
     const UINT id = static_cast<UINT>(::TrackPopupMenu(popup->m_hMenu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD,
                                                        pt.x, pt.y, 0, m_hWnd, nullptr));
+    if (!::IsWindow(self))
+        return TRUE;
     m_menuBar->openIndex = -1;
+    m_menuBar->hotIndex = -1;   // the pointer's next move shows where it is
+    WndQtUpdateMenuStrip(m_hWnd);
     if (id != 0 && ::IsWindow(m_hWnd))
         SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
     return TRUE;
+}
+
+int CFrameWnd::MenuBarItemAt(POINT strip) const
+{
+    CMenu* bar = GetMenu();
+    const int n = bar ? bar->GetMenuItemCount() : 0;
+    for (int i = 0; i < n && strip.y >= 0 && strip.y < GetSystemMetrics(SM_CYMENU); ++i) {
+        const RECT rc = PlatformMenuBarItemRect(i);
+        if (strip.x >= rc.left && strip.x < rc.right)
+            return i;
+    }
+    return -1;
+}
+
+void CFrameWnd::MenuBarMouse(UINT message, POINT strip)
+{
+    const int at = MenuBarItemAt(strip);
+    if (message == WM_LBUTTONDOWN) {
+        if (at >= 0 && m_menuBar->openIndex < 0)
+            PlatformOpenMenuBarItem(at);
+        return;
+    }
+    if (at != m_menuBar->hotIndex) {
+        m_menuBar->hotIndex = at;
+        WndQtUpdateMenuStrip(m_hWnd);
+    }
+}
+
+void CFrameWnd::PaintMenuBar(HDC dc, const RECT& strip)
+{
+    ctl::Fill(dc, strip, kBarPanel);
+    ctl::Fill(dc, RECT{strip.left, strip.top, strip.right, strip.top + 1}, kBarTopEdge);
+    ctl::Fill(dc, RECT{strip.left, strip.bottom - 1, strip.right, strip.bottom}, kBarShadow);
+    CMenu* bar = GetMenu();
+    if (!bar)
+        return;
+    const int top = GetSystemMetrics(SM_CYMENU);   // item rectangles are in client coordinates
+    HGDIOBJ oldFont = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRIC tm{};
+    ::GetTextMetrics(dc, &tm);
+    const int hot = m_menuBar->openIndex >= 0 ? m_menuBar->openIndex : m_menuBar->hotIndex;
+    for (int i = 0; i < bar->GetMenuItemCount(); ++i) {
+        RECT rc = PlatformMenuBarItemRect(i);
+        rc.top += top;
+        rc.bottom += top;
+        char text[256] = {};
+        ::GetMenuStringA(bar->m_hMenu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        int mnemonic = -1;
+        const std::string shown = ShownItemText(text, &mnemonic);
+        const bool grayed = (bar->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) != 0;
+        COLORREF color = grayed ? kBarGrayText : kBarText;
+        if (i == hot && !grayed) {
+            ctl::Fill(dc, RECT{rc.left, rc.top + 1, rc.right, rc.bottom - 1}, kBarHot);
+            color = kBarHotText;
+        }
+        const int x = rc.left + 8;
+        const int y = rc.top + (rc.bottom - rc.top - tm.tmHeight) / 2;
+        ctl::Text(dc, x, y, shown, color);
+        if (mnemonic >= 0) {
+            // The letter of Alt+letter, underlined one pixel below the baseline.
+            const int before = ctl::TextWidth(dc, shown.substr(0, static_cast<std::size_t>(mnemonic)));
+            const int letter = ctl::TextWidth(dc, shown.substr(static_cast<std::size_t>(mnemonic), 1));
+            const int ly = y + tm.tmAscent + 1;
+            ctl::Fill(dc, RECT{x + before, ly, x + before + letter, ly + 1}, color);
+        }
+    }
+    ::SelectObject(dc, oldFont);
 }
 
 LRESULT CFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -215,7 +215,13 @@ void ApplyWidgetGeometry(State& s)
     const POINT o = ClientOrigin(s);
     const SIZE c = ClientSize(s);
     s.settingGeometry = true;
-    s.widget->setGeometry(o.x, o.y, c.cx, c.cy);
+    if (s.frame) {
+        const int bar = MenuStripHeight(s);
+        s.frame->setGeometry(o.x, o.y - bar, c.cx, c.cy + bar);
+        s.widget->setGeometry(0, bar, c.cx, c.cy);
+    } else {
+        s.widget->setGeometry(o.x, o.y, c.cx, c.cy);
+    }
     s.settingGeometry = false;
 }
 
@@ -296,7 +302,9 @@ QWidget* WndQtWidget(HWND hwnd)
 HWND WndQtHandle(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant v = w->property("ostrel_hwnd");
+        QVariant v = w->property("ostrel_hwnd");
+        if (!v.isValid())
+            v = w->property("ostrel_frame_hwnd");   // the frame widget of a window with a menu strip
         if (v.isValid()) {
             HWND h = reinterpret_cast<HWND>(v.value<qulonglong>());
             if (Find(h))

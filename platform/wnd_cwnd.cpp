@@ -555,18 +555,6 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer)
 }
 BOOL CWnd::KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
 
-void CWnd::PlatformSetMenuBar(bool present)
-{
-    State* s = Find(m_hWnd);
-    if (!s || s->menuBar == present)
-        return;
-    const SIZE old = ClientSize(*s);
-    s->menuBar = present;
-    ApplyWidgetGeometry(*s);
-    ResizeImage(*s, old);
-    SendSizeMove(m_hWnd, true, true);
-}
-
 // Handlers: default processing.
 int CWnd::OnCreate(LPCREATESTRUCT) { return static_cast<int>(Default()); }
 void CWnd::OnDestroy() { Default(); }

@@ -249,6 +249,8 @@ HWND HitTest(QWidget* w, POINT screen)
     const HWND topHwnd = WndQtHandle(top);
     if (!topHwnd)
         return WndQtHandle(w);
+    if (State* ts = Find(topHwnd); ts && ts->frame && ts->widget)
+        top = ts->widget;   // the client area below the menu strip
     const POINT local = ScreenToClientPt(topHwnd, screen);
     if (!top->rect().contains(local.x, local.y))
         return nullptr;
@@ -404,6 +406,18 @@ void FocusFromQt(HWND h)
     g_focusFromQt = false;
 }
 
+bool WindowEventOfFrame(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::Close:
+    case QEvent::Resize:
+    case QEvent::Move: return true;
+    default: return false;
+    }
+}
+
 class InputFilter : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* e) override
@@ -411,12 +425,20 @@ public:
         auto* w = qobject_cast<QWidget*>(obj);
         if (!w)
             return false;
-        const QVariant v = w->property("ostrel_hwnd");
+        QVariant v = w->property("ostrel_hwnd");
+        // The frame widget of a window with a menu strip: the window's own
+        // events (close, activation, moves by the window system); its mouse
+        // belongs to the strip.
+        const bool frame = !v.isValid();
+        if (frame)
+            v = w->property("ostrel_frame_hwnd");
         if (!v.isValid())
             return false;
         const HWND h = reinterpret_cast<HWND>(v.value<qulonglong>());
         State* s = Find(h);
         if (!s)
+            return false;
+        if (frame && !WindowEventOfFrame(e->type()))
             return false;
         ++g_filterDepth;
         bool eaten = false;
@@ -454,7 +476,8 @@ public:
         case QEvent::Move:
             if (!s->settingGeometry && !IsChildStyle(*s) && w->isWindow()) {
                 // The window system moved or sized the window.
-                const QRect g = w->geometry();
+                QRect g = w->geometry();
+                g.setTop(g.top() + MenuStripHeight(*s));   // the client area, as for a window without one
                 int dx = 0, top = 0, bottom = 0;
                 FrameSize(*s, &dx, &top, &bottom);
                 const RECT r{g.left() - dx, g.top() - top, g.left() + g.width() + dx, g.top() + g.height() + bottom};

@@ -21,6 +21,25 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// The top-level widget of a window with a menu bar: the bar's strip on top,
+// the window's own widget (its client area) below it. The application layer
+// draws the strip and takes its mouse (WndQtSetMenuStrip).
+class PlatformFrameWidget : public QWidget {
+public:
+    PlatformFrameWidget(HWND hwnd, QWidget* owner);
+    bool eventFilter(QObject* watched, QEvent* event) override;   // the pointer leaves the strip for the client
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void Mouse(UINT message, QMouseEvent* event);
+    HWND m_hwnd;
+};
+
 namespace wnd {
 
 // One window. Everything but the table membership is touched on the UI thread only.
@@ -43,6 +62,7 @@ struct State {
     bool maximized = false;
     RECT rect{};             // window rectangle: parent client (child) or screen (top-level)
     bool menuBar = false;
+    QPointer<QWidget> frame;   // top-level widget holding the menu strip and `widget` (made with the first menu)
     std::string text;
     HICON iconSmall = nullptr;
     HICON iconBig = nullptr;
@@ -87,6 +107,12 @@ POINT ClientOrigin(const State& s);   // in the parent's client area (child) or 
 POINT ClientToScreenPt(HWND hwnd, POINT pt);
 POINT ScreenToClientPt(HWND hwnd, POINT pt);
 void ApplyWidgetGeometry(State& s);
+// The widget that is the window on screen: the frame widget of a window with
+// a menu strip, else the window's own widget.
+QWidget* OuterWidget(const State& s);
+int MenuStripHeight(const State& s);   // 0 without a menu bar
+// The strip as the application layer draws it now (null image without one).
+QImage MenuStripImage(HWND hwnd);
 
 // Dispatch.
 LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -47,3 +47,16 @@ bool WndQtDispatchQueued(MSG& msg);
 // Called when the queue has been drained and the paints are done (the
 // framework's idle time). Null removes it.
 void WndQtSetIdleHook(void (*hook)());
+
+// The menu strip above the client area of top-level windows with a menu bar
+// (CWnd::PlatformSetMenuBar). The application layer draws it, in strip
+// coordinates (0,0 top-left), and takes its mouse: WM_MOUSEMOVE and
+// WM_LBUTTONDOWN at a strip point, WM_MOUSEMOVE at (-1,-1) when the pointer
+// leaves the strip. Presses come only while the window takes input.
+struct WndQtMenuStrip {
+    void (*paint)(HWND hwnd, HDC dc, const RECT& strip);
+    void (*mouse)(HWND hwnd, UINT message, POINT pt);
+};
+void WndQtSetMenuStrip(const WndQtMenuStrip* strip);
+// The strip shows something else now: it is drawn again.
+void WndQtUpdateMenuStrip(HWND hwnd);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
 using namespace wnd;
@@ -117,4 +118,45 @@ HBITMAP PlatformCopyWindowImage(HWND hwnd)
 {
     const QImage img = ComposeWindowImage(hwnd);
     return img.isNull() ? nullptr : PlatformCreateBitmapFromImage(img);
+}
+
+HBITMAP PlatformCopyFrameImage(HWND hwnd)
+{
+    State* s = Find(hwnd);
+    const QImage client = ComposeWindowImage(hwnd);
+    if (!s || client.isNull())
+        return nullptr;
+    const QImage strip = MenuStripImage(hwnd);
+    QImage out(client.width(), strip.height() + client.height(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    if (!strip.isNull())
+        p.drawImage(0, 0, strip);
+    p.drawImage(0, strip.height(), client);
+    p.end();
+    return PlatformCreateBitmapFromImage(out);
+}
+
+BOOL PlatformInputFrameMouse(HWND hwnd, PlatformMouse action, int x, int y, UINT modifiers)
+{
+    State* s = Find(hwnd);
+    if (!s || !s->frame)
+        return FALSE;
+    const int bar = MenuStripHeight(*s);
+    QEvent::Type type = QEvent::MouseMove;
+    Qt::MouseButton button = Qt::NoButton;
+    switch (action) {
+    case PlatformMouse::Move: break;
+    case PlatformMouse::LeftDown: type = QEvent::MouseButtonPress; button = Qt::LeftButton; break;
+    case PlatformMouse::LeftUp: type = QEvent::MouseButtonRelease; button = Qt::LeftButton; break;
+    case PlatformMouse::RightDown: type = QEvent::MouseButtonPress; button = Qt::RightButton; break;
+    case PlatformMouse::RightUp: type = QEvent::MouseButtonRelease; button = Qt::RightButton; break;
+    }
+    const QPointF local(x, y + bar);
+    const POINT screen = ClientToScreenPt(hwnd, POINT{x, y});
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+    QMouseEvent e(type, local, local, QPointF(screen.x, screen.y), button, held, Mods(modifiers));
+    e.setTimestamp(Now());
+    QApplication::sendEvent(s->frame, &e);
+    return TRUE;
 }

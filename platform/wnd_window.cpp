@@ -59,8 +59,8 @@ BOOL ShowWindow(HWND hwnd, int cmd)
             return was;
         s->shown = false;
         s->style &= ~WS_VISIBLE;
-        if (s->widget)
-            s->widget->hide();
+        if (QWidget* outer = OuterWidget(*s))
+            outer->hide();
         InputWindowHidden(hwnd);
         return was;
     }
@@ -71,8 +71,8 @@ BOOL ShowWindow(HWND hwnd, int cmd)
             return was;
         s->shown = true;
         s->style |= WS_VISIBLE;
-        if (s->widget)
-            s->widget->show();
+        if (QWidget* outer = OuterWidget(*s))
+            outer->show();
         Invalidate(*s, QRegion(0, 0, ClientSize(*s).cx, ClientSize(*s).cy), true);
     }
     if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE) {
@@ -126,14 +126,15 @@ namespace {
 
 void ApplyZOrder(State& s, HWND after)
 {
-    if (!s.widget)
+    QWidget* w = OuterWidget(s);
+    if (!w)
         return;
     if (after == HWND_TOP || after == HWND_TOPMOST)
-        s.widget->raise();
+        w->raise();
     else if (after == HWND_BOTTOM)
-        s.widget->lower();
-    else if (State* a = Find(after); a && a->widget && a->widget->parentWidget() == s.widget->parentWidget())
-        s.widget->stackUnder(a->widget);
+        w->lower();
+    else if (State* a = Find(after); a && OuterWidget(*a) && OuterWidget(*a)->parentWidget() == w->parentWidget())
+        w->stackUnder(OuterWidget(*a));
 }
 
 }   // namespace
@@ -193,8 +194,8 @@ BOOL BringWindowToTop(HWND hwnd)
     State* s = Find(hwnd);
     if (!s || s->desktop)
         return FALSE;
-    if (s->widget)
-        s->widget->raise();
+    if (QWidget* outer = OuterWidget(*s))
+        outer->raise();
     if (!IsChildStyle(*s) && s->shown)
         SetActive(hwnd, false);
     return TRUE;
@@ -474,8 +475,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETTEXT:
         s->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-        if (s->widget && !IsChildStyle(*s))
-            s->widget->setWindowTitle(QString::fromLatin1(s->text.c_str()));
+        if (OuterWidget(*s) && !IsChildStyle(*s))
+            OuterWidget(*s)->setWindowTitle(QString::fromLatin1(s->text.c_str()));
         return TRUE;
     case WM_GETTEXT: {
         auto* out = reinterpret_cast<LPSTR>(lParam);
@@ -494,8 +495,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         HICON& slot = wParam == ICON_BIG ? s->iconBig : s->iconSmall;
         HICON old = slot;
         slot = reinterpret_cast<HICON>(lParam);
-        if (s->widget && !IsChildStyle(*s) && wParam == ICON_BIG)
-            s->widget->setWindowIcon(slot ? PlatformLoadIcon(IconResourceId(slot)) : QIcon());
+        if (OuterWidget(*s) && !IsChildStyle(*s) && wParam == ICON_BIG)
+            OuterWidget(*s)->setWindowIcon(slot ? PlatformLoadIcon(IconResourceId(slot)) : QIcon());
         return reinterpret_cast<LRESULT>(old);
     }
     case WM_GETICON: return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? s->iconBig : s->iconSmall);
@@ -631,14 +632,14 @@ BOOL DestroyWindow(HWND hwnd)
         DestroyWindow(owned);
     for (HWND h : tree)
         InputWindowGone(h);   // capture (WM_CAPTURECHANGED), focus, activation
-    if (State* t = Find(hwnd); t && t->widget)
-        t->widget->hide();
+    if (State* t = Find(hwnd); t && OuterWidget(*t))
+        OuterWidget(*t)->hide();
     // WM_DESTROY parent first, WM_NCDESTROY children first.
     for (HWND h : tree)
         Send(h, WM_DESTROY, 0, 0);
     QPointer<QWidget> widget;
     if (State* t = Find(hwnd))
-        widget = t->widget;
+        widget = OuterWidget(*t);   // the frame widget takes the window's widget with it
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         const HWND h = *it;
         Send(h, WM_NCDESTROY, 0, 0);
@@ -653,6 +654,8 @@ BOOL DestroyWindow(HWND hwnd)
         t->wnd = nullptr;
         if (t->widget)
             t->widget->setProperty("ostrel_hwnd", QVariant());
+        if (t->frame)
+            t->frame->setProperty("ostrel_frame_hwnd", QVariant());
         delete t;
         if (w) {
             w->m_hWnd = nullptr;

@@ -48,3 +48,12 @@ BOOL PlatformInputChar(unsigned char ch, HWND hwnd = nullptr);
 HBITMAP PlatformCopyWindowImage(HWND hwnd);
 // Runs the pending paints of visible windows now (as the event loop would).
 void PlatformFlushPaints();
+
+// The whole inside of a top-level window as the screen shows it: the menu
+// strip of a window with a menu bar (SM_CYMENU high) above its client image,
+// else what PlatformCopyWindowImage gives. The caller deletes it.
+HBITMAP PlatformCopyFrameImage(HWND hwnd);
+// A mouse event on the menu strip of a top-level window with a menu bar, at
+// a point in its client coordinates (the strip spans y -SM_CYMENU to -1, as
+// the frame's item rectangles do). FALSE for a window without a strip.
+BOOL PlatformInputFrameMouse(HWND hwnd, PlatformMouse action, int x, int y, UINT modifiers = 0);

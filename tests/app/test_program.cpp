@@ -157,26 +157,15 @@ TEST(Program, PictureOfTheWindowWithItsFileMenuOpen)
     ::SelectObject(src, oldSrc);
     ::DeleteDC(src);
 
-    // The menu bar, as the frame lays out its items.
-    RECT strip{0, 0, 969, bar};
-    HBRUSH face = ::CreateSolidBrush(RGB(240, 240, 240));
-    ::FillRect(dc, &strip, face);
-    ::DeleteObject(face);
-    HGDIOBJ oldFont = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
-    ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, RGB(0, 0, 0));
-    CMenu* menu = run.Frame()->GetMenu();
-    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
-        char text[64] = {};
-        ::GetMenuStringA(menu->m_hMenu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-        std::string shown;
-        for (const char* p = text; *p; ++p)
-            if (*p != '&')
-                shown += *p;
-        const RECT item = run.Frame()->PlatformMenuBarItemRect(i);
-        ::TextOut(dc, item.left + 8, 3, shown.c_str(), static_cast<int>(shown.size()));
-    }
-    ::SelectObject(dc, oldFont);
+    // The menu bar as the frame draws it: the strip above the client.
+    HBITMAP frame = PlatformCopyFrameImage(run.Frame()->m_hWnd);
+    ASSERT_NE(frame, nullptr);
+    HDC strip = ::CreateCompatibleDC(dc);
+    HGDIOBJ oldStrip = ::SelectObject(strip, frame);
+    ::BitBlt(dc, 0, 0, 969, bar, strip, 0, 0, SRCCOPY);
+    ::SelectObject(strip, oldStrip);
+    ::DeleteDC(strip);
+    ::DeleteObject(frame);
 
     // File opened as a click on it would, offline and unlocked.
     {

@@ -121,6 +121,8 @@ public:
     bool IsCtrlEnabled() override;
 
     CPuEditTimeCodeDlg m_edit;
+    // The window that owns the offset dialog a click on a held edit opens.
+    LWindow* m_offsetOwner = nullptr;
 };
 
 // Base of every settings dialog and page: the bindings (in construction

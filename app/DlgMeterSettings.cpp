@@ -77,8 +77,8 @@ void CDlgPrefMeter::OnCtrlChanged()
     ApplyLvMeterPrefs(MeterPeakHold, MeterHoldTimeIndex, MeterOverLevelIndex);
 }
 
-void ShowMeterSettings()
+CDlgPrefMeter* ShowMeterSettings()
 {
     auto* dialog = new CDlgPrefMeter(AppMainWindow());
-    dialog->CreateAndShow();
+    return static_cast<CDlgPrefMeter*>(dialog->CreateAndShow());
 }

@@ -32,5 +32,5 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// Opens a new one over the main window.
-void ShowMeterSettings();
+// Opens a new one over the main window; null when it could not be made.
+CDlgPrefMeter* ShowMeterSettings();

@@ -69,8 +69,8 @@ BOOL CDlgPrefMonitor::OnInitDialog()
     return TRUE;
 }
 
-void ShowMonitorSettings()
+CDlgPrefMonitor* ShowMonitorSettings()
 {
     auto* dialog = new CDlgPrefMonitor(AppMainWindow());
-    dialog->CreateAndShow();
+    return static_cast<CDlgPrefMonitor*>(dialog->CreateAndShow());
 }

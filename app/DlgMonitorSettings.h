@@ -27,5 +27,5 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// Opens a new one over the main window.
-void ShowMonitorSettings();
+// Opens a new one over the main window; null when it could not be made.
+CDlgPrefMonitor* ShowMonitorSettings();

@@ -343,10 +343,10 @@ LRESULT CDlgPrefProjectSyncOfst::OnFocusOffset(WPARAM, LPARAM)
 
 // ---------------------------------------------------------------- entries
 
-void ShowProjectSettings()
+CDlgPrefProject* ShowProjectSettings()
 {
     auto* dialog = new CDlgPrefProject(AppMainWindow());
-    dialog->CreateAndShow();
+    return static_cast<CDlgPrefProject*>(dialog->CreateAndShow());
 }
 
 void InstallSettingsDialogEntries()

@@ -123,7 +123,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// Opens a new Project Setting over the main window.
-void ShowProjectSettings();
+// Opens a new Project Setting over the main window; null when it could not be made.
+CDlgPrefProject* ShowProjectSettings();
 // The settings dialogs' menu entries.
 void InstallSettingsDialogEntries();

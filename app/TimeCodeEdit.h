@@ -147,6 +147,9 @@ protected:
     afx_msg void OnChar(UINT ch, UINT repeat, UINT flags);
     afx_msg void OnKeyDown(UINT vk, UINT repeat, UINT flags);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    // A second click is a click too: the edit's own word selection would
+    // leave the field.
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point) { OnLButtonDown(flags, point); }
     afx_msg void OnSetFocus(CWnd* oldWnd);
     DECLARE_MESSAGE_MAP()
 
@@ -166,6 +169,7 @@ public:
 
 protected:
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point) { OnLButtonDown(flags, point); }
     afx_msg void OnSetFocus(CWnd* oldWnd);
     afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     DECLARE_MESSAGE_MAP()

@@ -448,3 +448,137 @@ TEST_F(SettingsDialogs, TheSampleRateIsShownAndNothingWritesIt)
     Pump();
     EXPECT_EQ(Text(rate), "96 kHz");
 }
+
+namespace {
+
+// One token a step, typed into the offset dialog's edit through the input
+// layer: digits, U D L R the arrows, X Delete, B Backspace, H Home, E End,
+// a the letter A, + and - a wheel notch, c a click on the colon between the
+// minutes and the seconds, f a click on the frames' second digit.
+void Type(HWND edit, const char* script)
+{
+    for (const char* p = script; *p; ++p) {
+        switch (*p) {
+        case 'U': Key(VK_UP); break;
+        case 'D': Key(VK_DOWN); break;
+        case 'L': Key(VK_LEFT); break;
+        case 'R': Key(VK_RIGHT); break;
+        case 'X': Key(VK_DELETE); break;
+        case 'B': Key(VK_BACK); break;
+        case 'H': Key(VK_HOME); break;
+        case 'E': Key(VK_END); break;
+        case 'a': Key('A'); break;
+        case '+': Wheel(edit, 1); break;
+        case '-': Wheel(edit, -1); break;
+        case 'c': {
+            RECT rc{};
+            ::GetClientRect(edit, &rc);
+            ClickAt(edit, CharX(edit, 5) + 1, rc.bottom / 2);
+            break;
+        }
+        case 'f': {
+            RECT rc{};
+            ::GetClientRect(edit, &rc);
+            ClickAt(edit, CharX(edit, 10) + 1, rc.bottom / 2);
+            break;
+        }
+        default: Key(static_cast<UINT>(*p)); break;
+        }
+    }
+}
+
+struct OffsetCase {
+    const char* name;
+    const char* script;
+    const char* text;
+    int selection;   // start of the selected field (two characters)
+};
+
+const OffsetCase kOffsetCases[] = {
+    {"opens on the hours field", "", "00:10:00.00", 0},
+    {"a click on a colon selects the field after it", "c", "00:10:00.00", 6},
+    {"a click on a digit selects its field", "f", "00:10:00.00", 9},
+    {"a digit after the click goes into that field", "c5", "00:10:_5.00", 6},
+    {"two digits fill the field and move on", "12", "12:10:00.00", 3},
+    {"Up steps the hours", "U", "01:10:00.00", 0},
+    {"the wheel steps the field at the cursor", "RRR+", "00:10:00.01", 9},
+    {"down below zero changes nothing", "-D", "00:10:00.00", 0},
+    {"Right then Up steps the minutes", "RU", "00:11:00.00", 3},
+    {"Delete after one digit gives 00", "c5X", "00:10:00.00", 6},
+    {"Home, End and letters do nothing", "HEa", "00:10:00.00", 0},
+};
+
+}  // namespace
+
+TEST_F(SettingsDialogs, TheOffsetIsShownOnTheSyncPageAndEditedInItsOwnDialog)
+{
+    Write(PRMID_PRJ_TC_OFFSET, 600 * kSecond);
+    Open(Dlg::Project);
+    ClickTab(1);
+    HWND field = PageItem(1, IDC_PRJ_TC_OFFSET);
+    EXPECT_EQ(Text(field), "00:10:00.00");
+    EXPECT_TRUE(::GetWindowLong(field, GWL_STYLE) & ES_READONLY);
+    // The field on the page cannot be typed into, stepped or wheeled.
+    ::SetFocus(field);
+    PlatformProcessEvents();
+    Type(field, "5U+");
+    EXPECT_EQ(Text(field), "00:10:00.00");
+    EXPECT_FALSE(IsOpen(Dlg::Offset));
+
+    for (const OffsetCase& c : kOffsetCases) {
+        SCOPED_TRACE(c.name);
+        Click(field);
+        ASSERT_TRUE(IsOpen(Dlg::Offset));
+        // The owner waits while it is open.
+        EXPECT_FALSE(::IsWindowEnabled(Find(Dlg::Project)));
+        HWND edit = Item(Dlg::Offset, IDC_PRJ_TC_OFFSET);
+        EXPECT_EQ(::GetFocus(), edit);
+        Type(edit, c.script);
+        EXPECT_EQ(Text(edit), c.text);
+        int start = 0;
+        int end = 0;
+        EditSelection(edit, start, end);
+        EXPECT_EQ(start, c.selection);
+        EXPECT_EQ(end, c.selection + 2);
+        // Escape leaves the offset as it was.
+        Key(VK_ESCAPE);
+        Pump();
+        EXPECT_FALSE(IsOpen(Dlg::Offset));
+        EXPECT_EQ(Model(PRMID_PRJ_TC_OFFSET), 600 * kSecond);
+        EXPECT_TRUE(::IsWindowEnabled(Find(Dlg::Project)));
+    }
+
+    // Cancel writes nothing.
+    Click(field);
+    Type(Item(Dlg::Offset, IDC_PRJ_TC_OFFSET), "c7");
+    Click(Item(Dlg::Offset, IDCANCEL));
+    Pump();
+    EXPECT_FALSE(IsOpen(Dlg::Offset));
+    EXPECT_EQ(Model(PRMID_PRJ_TC_OFFSET), 600 * kSecond);
+    EXPECT_EQ(Text(field), "00:10:00.00");
+
+    // OK writes, and the page shows it.
+    Click(field);
+    Type(Item(Dlg::Offset, IDC_PRJ_TC_OFFSET), "c3");
+    Click(Item(Dlg::Offset, IDOK));
+    Pump();
+    EXPECT_FALSE(IsOpen(Dlg::Offset));
+    EXPECT_EQ(Model(PRMID_PRJ_TC_OFFSET), 603 * kSecond);
+    EXPECT_EQ(Text(field), "00:10:03.00");
+
+    // Shift+Enter commits like Enter.
+    Click(field);
+    Type(Item(Dlg::Offset, IDC_PRJ_TC_OFFSET), "RU");
+    Key(VK_RETURN, PLATFORM_MOD_SHIFT);
+    Pump();
+    EXPECT_FALSE(IsOpen(Dlg::Offset));
+    EXPECT_EQ(Model(PRMID_PRJ_TC_OFFSET), 663 * kSecond);
+    EXPECT_EQ(Text(field), "00:11:03.00");
+
+    // Under the lock the field is disabled and a click opens nothing.
+    SetLock(true);
+    Pump();
+    EXPECT_FALSE(::IsWindowEnabled(field));
+    Click(field);
+    EXPECT_FALSE(IsOpen(Dlg::Offset));
+}

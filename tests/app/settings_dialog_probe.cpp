@@ -35,29 +35,32 @@ T* Live(HWND hwnd)
     return dynamic_cast<T*>(CWnd::FromHandlePermanent(hwnd));
 }
 
+// The live one of the kind among the window's children.
+template <class T>
+T* ChildOf(LWindow* window)
+{
+    if (!window)
+        return nullptr;
+    LObjLinkerAnchor& children = window->GetChildWindows();
+    for (LObjLinkerNode* p = children.GetHead(); p; p = p->GetNext())
+        if (auto* dialog = dynamic_cast<T*>(LObjLinker<LWindow>::FromNode(p)); dialog && ::IsWindow(dialog->GetSafeHwnd()))
+            return dialog;
+    return nullptr;
+}
+
+// Made here, or opened over the main window by its menu command.
 template <class T>
 T* FindOpen()
 {
     for (HWND h : Opened())
         if (T* dialog = Live<T>(h))
             return dialog;
-    return nullptr;
+    return ChildOf<T>(GetMainFrame());
 }
 
 CDlgPrefProject* Project() { return FindOpen<CDlgPrefProject>(); }
 
-CDlgPrefProjectSyncOfst* Offset()
-{
-    CDlgPrefProject* project = Project();
-    if (!project)
-        return nullptr;
-    LObjLinkerAnchor& children = project->GetChildWindows();
-    for (LObjLinkerNode* p = children.GetHead(); p; p = p->GetNext())
-        if (auto* dialog = dynamic_cast<CDlgPrefProjectSyncOfst*>(LObjLinker<LWindow>::FromNode(p));
-            dialog && ::IsWindow(dialog->GetSafeHwnd()))
-            return dialog;
-    return nullptr;
-}
+CDlgPrefProjectSyncOfst* Offset() { return ChildOf<CDlgPrefProjectSyncOfst>(Project()); }
 
 CWnd* Dialog(Dlg kind)
 {
@@ -125,6 +128,9 @@ void Open(Dlg kind)
 
 void CloseAll()
 {
+    for (Dlg kind : {Dlg::Offset, Dlg::Monitor, Dlg::Meter, Dlg::Project})
+        if (HWND h = Find(kind))
+            Opened().push_back(h);
     for (HWND h : Opened())
         if (::IsWindow(h))
             ::DestroyWindow(h);

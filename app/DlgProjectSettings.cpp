@@ -101,34 +101,47 @@ void OpenOffsetDialog(LWindow* owner)
 
 // ---------------------------------------------------------------- network page
 
-BEGIN_MESSAGE_MAP(CDlgPrefProjectOpal, CDlgSysParamsTab)
-    ON_CONTROL_RANGE(BN_CLICKED, IDC_PRJ_OPAL_FIRST, IDC_PRJ_OPAL_LAST, OnCtrlRangeChanged)
-END_MESSAGE_MAP()
-
-CDlgPrefProjectOpal::CDlgPrefProjectOpal(CDlgSysParams* owner)
-    : CDlgSysParamsTab(IDD_PREF_PROJECT_OPAL, owner),
-      m_setup(Listener(), PRMID_PRJ_OPAL_SETUP),
-      m_buttons{CDlgPrmCtrlXChgDmyBtn(Listener()), CDlgPrmCtrlXChgDmyBtn(Listener()), CDlgPrmCtrlXChgDmyBtn(Listener()),
-                CDlgPrmCtrlXChgDmyBtn(Listener())}
+CDlgDmyBtnRun::CDlgDmyBtnRun(CDlgSysParams& page)
+    : m_buttons{CDlgPrmCtrlXChgDmyBtn(page.Listener()), CDlgPrmCtrlXChgDmyBtn(page.Listener()),
+                CDlgPrmCtrlXChgDmyBtn(page.Listener()), CDlgPrmCtrlXChgDmyBtn(page.Listener())}
 {
-    AddBinding(&m_setup);
+}
+
+void CDlgDmyBtnRun::AddTo(CDlgSysParams& page)
+{
     for (auto& button : m_buttons)
-        AddBinding(&button);
+        page.AddBinding(&button);
 }
 
-void CDlgPrefProjectOpal::DoDataExchange(CDataExchange* pDX)
+void CDlgDmyBtnRun::Exchange(CDataExchange* pDX, int firstId)
 {
-    CDlgSysParamsTab::DoDataExchange(pDX);
-    DDX_Radio(pDX, IDC_PRJ_OPAL_FIRST, m_setup.m_value);
-    for (int i = 0; i < 4; ++i)
-        DDX_Control(pDX, IDC_PRJ_OPAL_FIRST + i, m_buttons[i].m_button);
+    for (int i = 0; i < COUNT; ++i)
+        DDX_Control(pDX, firstId + i, m_buttons[i].m_button);
 }
 
-BOOL CDlgPrefProjectOpal::OnInitDialog()
+BOOL CDlgPrefProjectPage::OnInitDialog()
 {
     CDlgSysParamsTab::OnInitDialog();
     FirstRefresh();
     return TRUE;
+}
+
+BEGIN_MESSAGE_MAP(CDlgPrefProjectOpal, CDlgPrefProjectPage)
+    ON_CONTROL_RANGE(BN_CLICKED, IDC_PRJ_OPAL_FIRST, IDC_PRJ_OPAL_LAST, OnCtrlRangeChanged)
+END_MESSAGE_MAP()
+
+CDlgPrefProjectOpal::CDlgPrefProjectOpal(CDlgSysParams* owner)
+    : CDlgPrefProjectPage(IDD_PREF_PROJECT_OPAL, owner), m_setup(Listener(), PRMID_PRJ_OPAL_SETUP), m_buttons(*this)
+{
+    AddBinding(&m_setup);
+    m_buttons.AddTo(*this);
+}
+
+void CDlgPrefProjectOpal::DoDataExchange(CDataExchange* pDX)
+{
+    CDlgPrefProjectPage::DoDataExchange(pDX);
+    DDX_Radio(pDX, IDC_PRJ_OPAL_FIRST, m_setup.m_value);
+    m_buttons.Exchange(pDX, IDC_PRJ_OPAL_FIRST);
 }
 
 // ---------------------------------------------------------------- sync page
@@ -192,37 +205,27 @@ BOOL CDlgPrefProjectSync::OnInitDialog()
 
 // ---------------------------------------------------------------- MIDI page
 
-BEGIN_MESSAGE_MAP(CDlgPrefProjectMidi, CDlgSysParamsTab)
+BEGIN_MESSAGE_MAP(CDlgPrefProjectMidi, CDlgPrefProjectPage)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_PRJ_MMC_FIRST, IDC_PRJ_MTC_OUT, OnCtrlRangeChanged)
 END_MESSAGE_MAP()
 
 CDlgPrefProjectMidi::CDlgPrefProjectMidi(CDlgSysParams* owner)
-    : CDlgSysParamsTab(IDD_PREF_PROJECT_MIDI, owner),
+    : CDlgPrefProjectPage(IDD_PREF_PROJECT_MIDI, owner),
       m_mmc(Listener(), PRMID_PRJ_MMC_MODE),
       m_mtc(Listener(), PRMID_PRJ_MTC_OUT),
-      m_buttons{CDlgPrmCtrlXChgDmyBtn(Listener()), CDlgPrmCtrlXChgDmyBtn(Listener()), CDlgPrmCtrlXChgDmyBtn(Listener()),
-                CDlgPrmCtrlXChgDmyBtn(Listener())}
+      m_buttons(*this)
 {
     AddBinding(&m_mmc);
     AddBinding(&m_mtc);
-    for (auto& button : m_buttons)
-        AddBinding(&button);
+    m_buttons.AddTo(*this);
 }
 
 void CDlgPrefProjectMidi::DoDataExchange(CDataExchange* pDX)
 {
-    CDlgSysParamsTab::DoDataExchange(pDX);
+    CDlgPrefProjectPage::DoDataExchange(pDX);
     DDX_Radio(pDX, IDC_PRJ_MMC_FIRST, m_mmc.m_value);
     DDX_Check(pDX, IDC_PRJ_MTC_OUT, m_mtc.m_value);
-    for (int i = 0; i < 4; ++i)
-        DDX_Control(pDX, IDC_PRJ_MMC_FIRST + i, m_buttons[i].m_button);
-}
-
-BOOL CDlgPrefProjectMidi::OnInitDialog()
-{
-    CDlgSysParamsTab::OnInitDialog();
-    FirstRefresh();
-    return TRUE;
+    m_buttons.Exchange(pDX, IDC_PRJ_MMC_FIRST);
 }
 
 // ---------------------------------------------------------------- the tabbed dialog

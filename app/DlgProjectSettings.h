@@ -36,14 +36,33 @@ constexpr PrmID PRMID_PRJ_MTC_OUT = 0x08B00000;
 // Gives the keyboard focus to the offset edit, posted by the offset dialog to itself.
 constexpr UINT WM_PRJ_OFFSET_FOCUS = WM_APP + 3;
 
-class CDlgPrefProjectOpal : public CDlgSysParamsTab {
+// Four buttons in a row of ids, enabled and disabled with the page's other
+// controls.
+class CDlgDmyBtnRun {
+public:
+    static constexpr int COUNT = 4;
+    explicit CDlgDmyBtnRun(CDlgSysParams& page);
+    // Appends them to the page's bindings.
+    void AddTo(CDlgSysParams& page);
+    void Exchange(CDataExchange* pDX, int firstId);
+
+    CDlgPrmCtrlXChgDmyBtn m_buttons[COUNT];
+};
+
+// A page whose initialisation is the base's and the first refresh.
+class CDlgPrefProjectPage : public CDlgSysParamsTab {
+public:
+    using CDlgSysParamsTab::CDlgSysParamsTab;
+    BOOL OnInitDialog() override;
+};
+
+class CDlgPrefProjectOpal : public CDlgPrefProjectPage {
 public:
     explicit CDlgPrefProjectOpal(CDlgSysParams* owner);
     void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnInitDialog() override;
 
     CDlgPrmCtrlXChgInt m_setup;
-    CDlgPrmCtrlXChgDmyBtn m_buttons[4];
+    CDlgDmyBtnRun m_buttons;
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -67,15 +86,14 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CDlgPrefProjectMidi : public CDlgSysParamsTab {
+class CDlgPrefProjectMidi : public CDlgPrefProjectPage {
 public:
     explicit CDlgPrefProjectMidi(CDlgSysParams* owner);
     void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnInitDialog() override;
 
     CDlgPrmCtrlXChgInt m_mmc;
     CDlgPrmCtrlXChgInt m_mtc;
-    CDlgPrmCtrlXChgDmyBtn m_buttons[4];
+    CDlgDmyBtnRun m_buttons;
 
 protected:
     DECLARE_MESSAGE_MAP()

@@ -55,16 +55,15 @@ protected:
         liststest::ResetShownLists();
     }
 
-    // Tick by tick until the condition holds, each tick's work done first.
+    // Window tick by window tick until the condition holds.
     bool RunUntil(const std::function<bool()>& done, DWORD maxMs = 20000)
     {
-        for (DWORD t = 0; t <= maxMs; t += 10) {
+        for (DWORD waited = 0;; waited += 10) {
             Quiet();
-            if (done())
-                return true;
-            PlatformAdvanceClock(10);
+            if (done() || waited >= maxMs)
+                return done();
+            Run(10);
         }
-        return false;
     }
     // Everything in flight has arrived, without the clock moving.
     void Quiet()

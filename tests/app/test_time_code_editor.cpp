@@ -7,7 +7,9 @@
 #include "app/TimeCodeEdit.h"
 #include "panes/LKeyManager.h"
 #include "recorder/PrmID.h"
+#include "platform/gui.h"
 #include "recorder/RcdrPrmModel.h"
+#include "tests/panes/input_test_util.h"
 
 namespace {
 
@@ -222,4 +224,134 @@ TEST_F(TimeCodeEditor, FollowsTheProjectFrameRateAndKeepsThePosition)
     editor.OnFrameRateChanged();
     EXPECT_EQ(editor.GetValue().GetType(), TC_25);
     EXPECT_EQ(editor.GetText().GetText(), std::string("00:00:01.13"));
+}
+
+// ---------------------------------------------------------------- the popup edit over a pane
+
+namespace {
+
+// A pane that edits a time in place and keeps what each edit ended with.
+class TimeOwner : public LPane, public LPopupEditOwner {
+public:
+    TimeOwner(LPane* parent, const RECT& rect) : LPane(parent, rect), LPopupEditOwner(this) {}
+    void OnPopupEditCommit(LPopupEditCtrl* e) override
+    {
+        ++commits;
+        ticks = static_cast<CPuEditTimeCode*>(e)->GetRelTicks();
+    }
+    void OnPopupEditCancel(LPopupEditCtrl*) override { ++cancels; }
+
+    int commits = 0;
+    int cancels = 0;
+    DWORD ticks = 0;
+};
+
+class TimeCodePopup : public input_test::RootWindowTest {
+protected:
+    void SetUp() override
+    {
+        RootWindowTest::SetUp();
+        m_frameRate = RcdrModelGet(RcdrModelAreas(), PRMID_PRJ_FRAME_RATE);
+        RcdrModelSet(RcdrModelAreas(), PRMID_PRJ_FRAME_RATE, 0);
+        g_songStart = 0;
+        SetSongStartReader(&TestSongStart);
+        owner = new TimeOwner(root, CRect(10, 10, 150, 30));
+        owner->OnCreated(NullDataStream);
+    }
+    void TearDown() override
+    {
+        PlatformProcessEvents();
+        RootWindowTest::TearDown();
+        RcdrModelSet(RcdrModelAreas(), PRMID_PRJ_FRAME_RATE, m_frameRate);
+        SetSongStartReader(nullptr);
+    }
+
+    CPuEditTimeCode* Open(DWORD ticks)
+    {
+        auto* editor = new CPuEditTimeCode(owner, nullptr, ticks);
+        EXPECT_TRUE(editor->Open(owner->GetRootRect(), nullptr, "", false));
+        return editor;
+    }
+    static void Key(UINT vk, UINT modifiers = 0)
+    {
+        PlatformInputKey(vk, true, modifiers);
+        PlatformInputKey(vk, false, modifiers);
+    }
+    static std::string Text(CPuEditTimeCode* editor)
+    {
+        LVariString text;
+        editor->LPopupEditCtrl::GetText(text);
+        return text.GetText();
+    }
+    static int SelectionStart(CPuEditTimeCode* editor)
+    {
+        int start = 0;
+        int end = 0;
+        editor->GetSel(start, end);
+        return end - start == 2 ? start : -1;
+    }
+
+    TimeOwner* owner = nullptr;
+    int m_frameRate = 0;
+};
+
+}  // namespace
+
+TEST_F(TimeCodePopup, EnterAndShiftEnterCommitTheTypedTimeEscapeCancels)
+{
+    const struct {
+        const char* name;
+        UINT vk;
+        UINT modifiers;
+        int commits;
+        int cancels;
+    } ends[] = {
+        {"Enter", VK_RETURN, 0, 1, 0},
+        {"Shift+Enter", VK_RETURN, PLATFORM_MOD_SHIFT, 1, 0},
+        {"Escape", VK_ESCAPE, 0, 0, 1},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
+        owner->commits = owner->cancels = 0;
+        CPuEditTimeCode* editor = Open(5 * 1000);
+        EXPECT_EQ(Text(editor), "00:00:05.00");
+        EXPECT_EQ(SelectionStart(editor), 0);
+        Key('1');
+        Key('2');
+        EXPECT_EQ(Text(editor), "12:00:05.00");
+        EXPECT_EQ(SelectionStart(editor), 3);
+        // Letters, Home and End do nothing; the selection stays on the field.
+        Key('A');
+        Key(VK_HOME);
+        Key(VK_END);
+        EXPECT_EQ(Text(editor), "12:00:05.00");
+        EXPECT_EQ(SelectionStart(editor), 3);
+        Key(end.vk, end.modifiers);
+        EXPECT_EQ(owner->commits, end.commits);
+        EXPECT_EQ(owner->cancels, end.cancels);
+        if (end.commits) {
+            EXPECT_EQ(owner->ticks, DWORD(12 * 3600 + 5) * 1000);
+        }
+        PlatformProcessEvents();
+    }
+}
+
+TEST_F(TimeCodePopup, TheWheelAndTheArrowsStepTheSelectedField)
+{
+    CPuEditTimeCode* editor = Open(5 * 1000);
+    // Right twice: the seconds; the root hands the wheel to its open editor.
+    Key(VK_RIGHT);
+    Key(VK_RIGHT);
+    EXPECT_EQ(SelectionStart(editor), 6);
+    Wheel(120, 20, 20);
+    EXPECT_EQ(Text(editor), "00:00:06.00");
+    Wheel(-240, 20, 20);
+    EXPECT_EQ(Text(editor), "00:00:04.00");
+    Key(VK_UP);
+    EXPECT_EQ(Text(editor), "00:00:05.00");
+    EXPECT_EQ(SelectionStart(editor), 6);
+    // An invalid text gives the last valid value.
+    editor->SetWindowText("99:99:99.99");
+    EXPECT_EQ(editor->GetRelTicks(), DWORD(5 * 1000));
+    editor->Cancel();
 }

@@ -197,7 +197,7 @@ BOOL CDlgPrefProjectSync::OnInitDialog()
     m_frameRate.m_combo.SetCurSel(0);
     m_offset.m_edit.SendMessage(EM_SETREADONLY, TRUE);
     // The offset is an absolute time code, and only shown here.
-    m_offset.m_edit.SetSongStart(0);
+    m_offset.SetAbsolute();
     m_offset.m_edit.SetHold();
     FirstRefresh();
     return TRUE;
@@ -324,7 +324,7 @@ BOOL CDlgPrefProjectSyncOfst::OnInitDialog()
 {
     CDlgSysParams::OnInitDialog();
     CPuEditTimeCodeDlg& edit = m_offset.m_edit;
-    edit.SetSongStart(0);
+    m_offset.SetAbsolute();
     FirstRefresh();
     if (edit.GetCursor() >= CTimeCodeEditor::CURSOR_MINUTES)
         edit.SetCursor(0, true, false);

@@ -171,6 +171,7 @@ protected:
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT flags, CPoint point) { OnLButtonDown(flags, point); }
     afx_msg void OnSetFocus(CWnd* oldWnd);
-    afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    // WM_MOUSEWHEEL: the notches to the editor at the client point.
+    afx_msg LRESULT OnWheelMessage(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };

@@ -289,6 +289,14 @@ bool Picture(HWND dialog, const char* name)
     return apptest::SavePicture(dialog, name);
 }
 
+void MoveSongStart(DWORD songStart)
+{
+    if (CDlgPrefProject* project = Project())
+        project->m_sync.m_offset.m_edit.GetValue().OnSongStartChanged(songStart);
+    if (CDlgPrefProjectSyncOfst* offset = Offset())
+        offset->m_offset.m_edit.GetValue().OnSongStartChanged(songStart);
+}
+
 void Pump()
 {
     for (int round = 0; round < 3; ++round) {

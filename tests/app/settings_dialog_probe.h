@@ -58,6 +58,10 @@ std::string LayoutDiffers(HWND dialog, UINT templateId);
 // The dialog (with its visible children) as a picture under the build folder.
 bool Picture(HWND dialog, const char* name);
 
+// The song start moved as the open offset edits (the sync page's and the
+// offset dialog's) hear of it from the song-start service.
+void MoveSongStart(DWORD songStart);
+
 // Offline and lock-free settings reach the model and are flushed to the
 // dialogs: messages, the recorder and variable notifiers, a few rounds.
 void Pump();

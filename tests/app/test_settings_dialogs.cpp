@@ -582,3 +582,27 @@ TEST_F(SettingsDialogs, TheOffsetIsShownOnTheSyncPageAndEditedInItsOwnDialog)
     Click(field);
     EXPECT_FALSE(IsOpen(Dlg::Offset));
 }
+
+TEST_F(SettingsDialogs, TheOffsetStaysAnAbsoluteTimeWhenTheSongStartMoves)
+{
+    Write(PRMID_PRJ_TC_OFFSET, 600 * kSecond);
+    Open(Dlg::Project);
+    ClickTab(1);
+    HWND field = PageItem(1, IDC_PRJ_TC_OFFSET);
+    EXPECT_EQ(Text(field), "00:10:00.00");
+    // A song that starts at one hour is loaded; the page re-reads on a change.
+    MoveSongStart(3600 * kSecond);
+    Write(PRMID_PRJ_CHASE_PLAY, 1);
+    Pump();
+    EXPECT_EQ(Text(field), "00:10:00.00");
+
+    Click(field);
+    ASSERT_TRUE(IsOpen(Dlg::Offset));
+    EXPECT_EQ(Text(Item(Dlg::Offset, IDC_PRJ_TC_OFFSET)), "00:10:00.00");
+    Type(Item(Dlg::Offset, IDC_PRJ_TC_OFFSET), "c3");
+    MoveSongStart(7200 * kSecond);
+    Click(Item(Dlg::Offset, IDOK));
+    Pump();
+    EXPECT_EQ(Model(PRMID_PRJ_TC_OFFSET), 603 * kSecond);
+    EXPECT_EQ(Text(field), "00:10:03.00");
+}

@@ -277,10 +277,15 @@ TEST_F(SettingsDialogs, GoingOfflineClosesMonitorAndProjectButNotMeter)
     Open(Dlg::Monitor);
     Open(Dlg::Meter);
     Open(Dlg::Project);
-    ASSERT_TRUE(IsOpen(Dlg::Monitor) && IsOpen(Dlg::Meter) && IsOpen(Dlg::Project));
+    ClickTab(1);
+    Click(PageItem(1, IDC_PRJ_TC_OFFSET));
+    ASSERT_TRUE(IsOpen(Dlg::Monitor) && IsOpen(Dlg::Meter) && IsOpen(Dlg::Project) && IsOpen(Dlg::Offset));
+    HWND offset = Find(Dlg::Offset);
     GoOffline();
     EXPECT_FALSE(IsOpen(Dlg::Monitor));
     EXPECT_FALSE(IsOpen(Dlg::Project));
+    // The offset dialog goes with its owner.
+    EXPECT_FALSE(::IsWindow(offset));
     EXPECT_TRUE(IsOpen(Dlg::Meter));
 }
 
@@ -346,6 +351,17 @@ TEST_F(SettingsDialogs, ProjectSettingShowsOnePageAtATimeByTheOperatorsChoiceOnl
     ::SetFocus(tab);
     Key(VK_LEFT);
     EXPECT_EQ(shown(), (std::vector<bool>{true, false, false}));
+    // Escape in a page closes the whole dialog, and so does Enter.
+    ::SetFocus(PageItem(0, 1021));
+    Key(VK_ESCAPE);
+    Pump();
+    EXPECT_FALSE(IsOpen(Dlg::Project));
+    Open(Dlg::Project);
+    ClickTab(2);
+    ::SetFocus(PageItem(2, IDC_PRJ_MTC_OUT));
+    Key(VK_RETURN);
+    Pump();
+    EXPECT_FALSE(IsOpen(Dlg::Project));
 }
 
 TEST_F(SettingsDialogs, ProjectSettingWritesAtOnceAndTheGuardedSetsRulesSnapBack)

@@ -128,8 +128,10 @@ TEST_F(SettingsOnline, ProjectAndMonitorSettingsTalkToTheUnit)
     // "Sound Check" puts the clock back on the network, and keeps it there.
     ClickTab(0);
     Click(PageItem(0, 1022));
-    ASSERT_TRUE(RunUntil([&] { return Model(PRMID_PRJ_OPAL_SETUP) == 1 && ComboSelection(clock) == 0; }));
-    EXPECT_TRUE(Checked(PageItem(0, 1022)));
+    // What the dialog shows decides: the two values may reach it on two flushes.
+    ASSERT_TRUE(RunUntil([&] { return Checked(PageItem(0, 1022)) && ComboSelection(clock) == 0; }));
+    EXPECT_EQ(Model(PRMID_PRJ_OPAL_SETUP), 1);
+    EXPECT_EQ(Model(PRMID_PRJ_CLOCK_SRC), 0);
     ClickTab(1);
     sets = Sets(u);
     ChooseByMouse(clock, "VIDEO SYNC");

@@ -37,41 +37,28 @@ int CLvMeterTable::LevelToPixels(int level) const
     return m_entries[(level - 1) >> (15 - m_shift)];
 }
 
-const CLvMeterTable& CLvMeterTable::VS()
+namespace {
+
+enum { TABLE_VS, TABLE_VM, TABLE_VZ2, TABLE_VZ3, TABLE_VZ4, TABLE_VZ5, TABLE_COUNT };
+
+const CLvMeterTable& TableOf(int which)
 {
-    static const CLvMeterTable table(7, 3, 7, 23, 55, 57);
-    return table;
+    // Shift, then the anchors a, b, c, d and the full bar.
+    static const CLvMeterTable tables[TABLE_COUNT] = {
+        {7, 3, 7, 23, 55, 57},       {9, 3, 12, 48, 120, 122},    {9, 3, 21, 93, 237, 240},
+        {10, 3, 30, 138, 354, 356},  {10, 3, 39, 183, 471, 474},  {10, 3, 48, 228, 588, 590},
+    };
+    return tables[which];
 }
 
-const CLvMeterTable& CLvMeterTable::VM()
-{
-    static const CLvMeterTable table(9, 3, 12, 48, 120, 122);
-    return table;
-}
+}  // namespace
 
-const CLvMeterTable& CLvMeterTable::VZ2()
-{
-    static const CLvMeterTable table(9, 3, 21, 93, 237, 240);
-    return table;
-}
-
-const CLvMeterTable& CLvMeterTable::VZ3()
-{
-    static const CLvMeterTable table(10, 3, 30, 138, 354, 356);
-    return table;
-}
-
-const CLvMeterTable& CLvMeterTable::VZ4()
-{
-    static const CLvMeterTable table(10, 3, 39, 183, 471, 474);
-    return table;
-}
-
-const CLvMeterTable& CLvMeterTable::VZ5()
-{
-    static const CLvMeterTable table(10, 3, 48, 228, 588, 590);
-    return table;
-}
+const CLvMeterTable& CLvMeterTable::VS() { return TableOf(TABLE_VS); }
+const CLvMeterTable& CLvMeterTable::VM() { return TableOf(TABLE_VM); }
+const CLvMeterTable& CLvMeterTable::VZ2() { return TableOf(TABLE_VZ2); }
+const CLvMeterTable& CLvMeterTable::VZ3() { return TableOf(TABLE_VZ3); }
+const CLvMeterTable& CLvMeterTable::VZ4() { return TableOf(TABLE_VZ4); }
+const CLvMeterTable& CLvMeterTable::VZ5() { return TableOf(TABLE_VZ5); }
 
 // ---- image meter drawers -----------------------------------------------------------------
 
@@ -273,47 +260,6 @@ CPaneLvMeterImgV::CPaneLvMeterImgV(LDataStream& stream, LPane* parent, CImageLvM
 CPaneLvMeterImgV::CPaneLvMeterImgV(LPane* parent, CPoint at, CImageLvMeter& drawer)
     : CPaneLvMeterImg(parent, at, drawer)
 {
-}
-
-namespace {
-
-// Clip lamp and bar rectangles of the strip meters (17 px wide halves).
-CRect StripClip() { return CRect(0, 0, 17, 8); }
-CRect StripBar(LONG bottom) { return CRect(0, 14, 17, bottom); }
-
-}  // namespace
-
-#define OSTREL_VMETER_PANE(Class, clip, bar, table)                                            \
-    Class::Class(LDataStream& stream, LPane* parent)                                           \
-        : CPaneLvMeterImgV(stream, parent, m_meter), m_meter(IMAGE_ID, clip, bar, table)      \
-    {                                                                                          \
-        SizeFromDrawer(true);                                                                  \
-    }                                                                                          \
-    Class::Class(LPane* parent, CPoint at)                                                     \
-        : CPaneLvMeterImgV(parent, at, m_meter), m_meter(IMAGE_ID, clip, bar, table)          \
-    {                                                                                          \
-        SizeFromDrawer(true);                                                                  \
-    }
-
-OSTREL_VMETER_PANE(CPaneLevelMeterVS, CRect(0, 0, 8, 5), CRect(0, 5, 8, 62), CLvMeterTable::VS())
-OSTREL_VMETER_PANE(CPaneLevelMeterVM, StripClip(), StripBar(136), CLvMeterTable::VM())
-OSTREL_VMETER_PANE(CPaneLevelMeterVZ2, StripClip(), StripBar(254), CLvMeterTable::VZ2())
-OSTREL_VMETER_PANE(CPaneLevelMeterVZ3, StripClip(), StripBar(370), CLvMeterTable::VZ3())
-OSTREL_VMETER_PANE(CPaneLevelMeterVZ4, StripClip(), StripBar(488), CLvMeterTable::VZ4())
-OSTREL_VMETER_PANE(CPaneLevelMeterVZ5, StripClip(), StripBar(604), CLvMeterTable::VZ5())
-
-#undef OSTREL_VMETER_PANE
-
-CPaneLevelMeterHML::CPaneLevelMeterHML(LDataStream& stream, LPane* parent)
-    : CPaneLvMeterImg(stream, parent, m_meter)
-{
-    SizeFromDrawer(false);
-}
-
-CPaneLevelMeterHMR::CPaneLevelMeterHMR(LDataStream& stream, LPane* parent)
-    : CPaneLvMeterImg(stream, parent, m_meter)
-{
-    SizeFromDrawer(false);
 }
 
 CPaneLvMeterImg* CreateStripMeter(int zoom, LPane* parent, CPoint at)

@@ -186,82 +186,95 @@ public:
     CPaneLvMeterImgV(LPane* parent, CPoint at, CImageLvMeter& drawer);
 };
 
-// Bridge meter (8 x 62) and the strip meters at zoom 0 to 4 (17 px wide).
-class CPaneLevelMeterVS : public CPaneLvMeterImgV {
+// A vertical meter with its own drawer. Kind: the image id, the bottom of
+// the bar in the image, the table; the clip lamp and the bar top follow the
+// strip meters (17 px halves) unless the kind says otherwise.
+template <class Kind>
+class CPaneLevelMeterVK : public CPaneLvMeterImgV {
 public:
+    static constexpr LONG IMAGE_ID = Kind::IMAGE_ID;
+
+    CPaneLevelMeterVK(LDataStream& stream, LPane* parent) : CPaneLvMeterImgV(stream, parent, m_meter)
+    {
+        SizeFromDrawer(true);
+    }
+    CPaneLevelMeterVK(LPane* parent, CPoint at) : CPaneLvMeterImgV(parent, at, m_meter) { SizeFromDrawer(true); }
+
+private:
+    CImageLvMeterVX m_meter{Kind::IMAGE_ID, Kind::Clip(), Kind::Bar(), Kind::Table()};
+};
+
+struct CLvMeterKindStrip {
+    static CRect Clip() { return CRect(0, 0, 17, 8); }
+};
+
+template <LONG ImageId, LONG BarBottom, const CLvMeterTable& (*TableOf)()>
+struct CLvMeterKindStripZ : CLvMeterKindStrip {
+    static constexpr LONG IMAGE_ID = ImageId;
+    static CRect Bar() { return CRect(0, 14, 17, BarBottom); }
+    static const CLvMeterTable& Table() { return TableOf(); }
+};
+
+struct CLvMeterKindBridge {
     static constexpr LONG IMAGE_ID = 193;
-    CPaneLevelMeterVS(LDataStream& stream, LPane* parent);
-    CPaneLevelMeterVS(LPane* parent, CPoint at);
-
-private:
-    CImageLvMeterVX m_meter;
+    static CRect Clip() { return CRect(0, 0, 8, 5); }
+    static CRect Bar() { return CRect(0, 5, 8, 62); }
+    static const CLvMeterTable& Table() { return CLvMeterTable::VS(); }
 };
 
-class CPaneLevelMeterVM : public CPaneLvMeterImgV {
+// Bridge meter (8 x 62) and the strip meters at zoom 0 to 4 (17 px wide).
+class CPaneLevelMeterVS : public CPaneLevelMeterVK<CLvMeterKindBridge> {
 public:
-    static constexpr LONG IMAGE_ID = 192;
-    CPaneLevelMeterVM(LDataStream& stream, LPane* parent);
-    CPaneLevelMeterVM(LPane* parent, CPoint at);
-
-private:
-    CImageLvMeterVX m_meter;
+    using CPaneLevelMeterVK::CPaneLevelMeterVK;
 };
 
-class CPaneLevelMeterVZ2 : public CPaneLvMeterImgV {
+class CPaneLevelMeterVM : public CPaneLevelMeterVK<CLvMeterKindStripZ<192, 136, &CLvMeterTable::VM>> {
 public:
-    static constexpr LONG IMAGE_ID = 194;
-    CPaneLevelMeterVZ2(LDataStream& stream, LPane* parent);
-    CPaneLevelMeterVZ2(LPane* parent, CPoint at);
-
-private:
-    CImageLvMeterVX m_meter;
+    using CPaneLevelMeterVK::CPaneLevelMeterVK;
 };
 
-class CPaneLevelMeterVZ3 : public CPaneLvMeterImgV {
+class CPaneLevelMeterVZ2 : public CPaneLevelMeterVK<CLvMeterKindStripZ<194, 254, &CLvMeterTable::VZ2>> {
 public:
-    static constexpr LONG IMAGE_ID = 195;
-    CPaneLevelMeterVZ3(LDataStream& stream, LPane* parent);
-    CPaneLevelMeterVZ3(LPane* parent, CPoint at);
-
-private:
-    CImageLvMeterVX m_meter;
+    using CPaneLevelMeterVK::CPaneLevelMeterVK;
 };
 
-class CPaneLevelMeterVZ4 : public CPaneLvMeterImgV {
+class CPaneLevelMeterVZ3 : public CPaneLevelMeterVK<CLvMeterKindStripZ<195, 370, &CLvMeterTable::VZ3>> {
 public:
-    static constexpr LONG IMAGE_ID = 196;
-    CPaneLevelMeterVZ4(LDataStream& stream, LPane* parent);
-    CPaneLevelMeterVZ4(LPane* parent, CPoint at);
-
-private:
-    CImageLvMeterVX m_meter;
+    using CPaneLevelMeterVK::CPaneLevelMeterVK;
 };
 
-class CPaneLevelMeterVZ5 : public CPaneLvMeterImgV {
+class CPaneLevelMeterVZ4 : public CPaneLevelMeterVK<CLvMeterKindStripZ<196, 488, &CLvMeterTable::VZ4>> {
 public:
-    static constexpr LONG IMAGE_ID = 197;
-    CPaneLevelMeterVZ5(LDataStream& stream, LPane* parent);
-    CPaneLevelMeterVZ5(LPane* parent, CPoint at);
+    using CPaneLevelMeterVK::CPaneLevelMeterVK;
+};
+
+class CPaneLevelMeterVZ5 : public CPaneLevelMeterVK<CLvMeterKindStripZ<197, 604, &CLvMeterTable::VZ5>> {
+public:
+    using CPaneLevelMeterVK::CPaneLevelMeterVK;
+};
+
+// A horizontal meter with its own drawer.
+template <class Drawer>
+class CPaneLevelMeterHK : public CPaneLvMeterImg {
+public:
+    CPaneLevelMeterHK(LDataStream& stream, LPane* parent) : CPaneLvMeterImg(stream, parent, m_meter)
+    {
+        SizeFromDrawer(false);
+    }
 
 private:
-    CImageLvMeterVX m_meter;
+    Drawer m_meter;
 };
 
 // The monitor pair in the left column (135 x 12).
-class CPaneLevelMeterHML : public CPaneLvMeterImg {
+class CPaneLevelMeterHML : public CPaneLevelMeterHK<CImageLvMeterHML> {
 public:
-    CPaneLevelMeterHML(LDataStream& stream, LPane* parent);
-
-private:
-    CImageLvMeterHML m_meter;
+    using CPaneLevelMeterHK::CPaneLevelMeterHK;
 };
 
-class CPaneLevelMeterHMR : public CPaneLvMeterImg {
+class CPaneLevelMeterHMR : public CPaneLevelMeterHK<CImageLvMeterHMR> {
 public:
-    CPaneLevelMeterHMR(LDataStream& stream, LPane* parent);
-
-private:
-    CImageLvMeterHMR m_meter;
+    using CPaneLevelMeterHK::CPaneLevelMeterHK;
 };
 
 // A strip meter of zoom 0..4 (VM, VZ2..VZ5) made by code under a parent at

@@ -15,46 +15,48 @@ public:
     CPaneBtnSqr(LDataStream& stream, LPane* parent, LONG imageId);
 };
 
-// Record switch of a column.
-class CPaneBtnSqrLR : public CPaneBtnSqr {
+// A square switch of one image.
+template <LONG ImageId>
+class CPaneBtnSqrImg : public CPaneBtnSqr {
 public:
-    static constexpr LONG IMAGE_ID = 153;
-    CPaneBtnSqrLR(LDataStream& stream, LPane* parent) : CPaneBtnSqr(stream, parent, IMAGE_ID) {}
+    static constexpr LONG IMAGE_ID = ImageId;
+    CPaneBtnSqrImg(LDataStream& stream, LPane* parent) : CPaneBtnSqr(stream, parent, ImageId) {}
+};
+
+// Record switch of a column.
+class CPaneBtnSqrLR : public CPaneBtnSqrImg<153> {
+public:
+    using CPaneBtnSqrImg::CPaneBtnSqrImg;
 };
 
 // Base of the play switch.
-class CPaneBtnSqrLG : public CPaneBtnSqr {
+class CPaneBtnSqrLG : public CPaneBtnSqrImg<152> {
 public:
-    static constexpr LONG IMAGE_ID = 152;
-    CPaneBtnSqrLG(LDataStream& stream, LPane* parent) : CPaneBtnSqr(stream, parent, IMAGE_ID) {}
+    using CPaneBtnSqrImg::CPaneBtnSqrImg;
 };
 
 // Base of the solo switch.
-class CPaneBtnSqrLY : public CPaneBtnSqr {
+class CPaneBtnSqrLY : public CPaneBtnSqrImg<154> {
 public:
-    static constexpr LONG IMAGE_ID = 154;
-    CPaneBtnSqrLY(LDataStream& stream, LPane* parent) : CPaneBtnSqr(stream, parent, IMAGE_ID) {}
+    using CPaneBtnSqrImg::CPaneBtnSqrImg;
 };
 
 // Phantom power of a column's input.
-class CPaneBtnSqrMR : public CPaneBtnSqr {
+class CPaneBtnSqrMR : public CPaneBtnSqrImg<156> {
 public:
-    static constexpr LONG IMAGE_ID = 156;
-    CPaneBtnSqrMR(LDataStream& stream, LPane* parent) : CPaneBtnSqr(stream, parent, IMAGE_ID) {}
+    using CPaneBtnSqrImg::CPaneBtnSqrImg;
 };
 
 // Pad of a column's input.
-class CPaneBtnSqrMY : public CPaneBtnSqr {
+class CPaneBtnSqrMY : public CPaneBtnSqrImg<157> {
 public:
-    static constexpr LONG IMAGE_ID = 157;
-    CPaneBtnSqrMY(LDataStream& stream, LPane* parent) : CPaneBtnSqr(stream, parent, IMAGE_ID) {}
+    using CPaneBtnSqrImg::CPaneBtnSqrImg;
 };
 
 // Base of the clip-clear button.
-class CPaneBtnSqrMO : public CPaneBtnSqr {
+class CPaneBtnSqrMO : public CPaneBtnSqrImg<155> {
 public:
-    static constexpr LONG IMAGE_ID = 155;
-    CPaneBtnSqrMO(LDataStream& stream, LPane* parent) : CPaneBtnSqr(stream, parent, IMAGE_ID) {}
+    using CPaneBtnSqrImg::CPaneBtnSqrImg;
 };
 
 // The meter bridge's clip-clear button. Lit while the level-meter manager's

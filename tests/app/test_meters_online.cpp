@@ -11,13 +11,12 @@
 #include "platform/gui.h"
 #include "platform/wndtest.h"
 #include "recorder/LevelMeter.h"
-#include "recorder/LibMsgManager.h"
 #include "recorder/OnlineManager.h"
 #include "recorder/PrmID.h"
 #include "recorder/RcdrMainWnd.h"
 #include "tests/app/meter_probe.h"
+#include "tests/app/program_online_util.h"
 #include "tests/app/program_run.h"
-#include "tests/recorder/online_test_util.h"
 #include "tests/support/SimAddressMap.h"
 #include "tests/support/SimMeters.h"
 
@@ -26,7 +25,7 @@ using namespace disctest;
 
 namespace {
 
-class MetersOnline : public DiscoveryTest {
+class MetersOnline : public ProgramOnlineTest {
 protected:
     void TearDown() override
     {
@@ -39,34 +38,6 @@ protected:
         ApplyLvMeterPrefs(0, 0, 0);
     }
 
-    // Simulated time tick by tick until the condition holds.
-    bool RunUntil(const std::function<bool()>& done, DWORD maxMs = 20000)
-    {
-        for (DWORD t = 0; t <= maxMs; t += 10) {
-            Quiet();
-            if (done())
-                return true;
-            PlatformAdvanceClock(10);
-        }
-        return false;
-    }
-    void Quiet()
-    {
-        for (int round = 0; round < 3; ++round) {
-            Settle();
-            WaitWorkerIdle();
-            PlatformProcessEvents();
-        }
-    }
-    static void WaitWorkerIdle()
-    {
-        CLibMsgManager& worker = GetLibMsgManager();
-        if (!worker.IsRunning())
-            return;
-        std::atomic<bool> done{false};
-        worker.PostRunTask(new onlinetest::WorkerSentinel(done));
-        ASSERT_TRUE(Eventually([&] { return done.load(); }));
-    }
     // One meter frame: the meter thread has ticked what the MIDI-in thread
     // set, and the window's redraw periodical has told the panes since; both
     // run every 32 ms, so this takes at most two periods of 10 ms window ticks.

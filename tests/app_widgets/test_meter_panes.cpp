@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,34 @@ bool InAny(int i, const std::vector<Span>& spans)
     return false;
 }
 
+// A meter state and the image rows (vertical) or columns (horizontal) it shows lit.
+struct PixelCase {
+    const char* name;
+    int level, peak;
+    bool clip;
+    std::vector<Span> lit;
+};
+
+// Each case driven into the meter, then its pixels checked twice: what the
+// change-only redraw left over the previous case, and a whole repaint.
+void CheckPixelCases(panes_widgets::PaintedTree& tree, CPaneLvMeterImg* pane, CLevelMeter& meter,
+                     const std::vector<PixelCase>& cases, const std::function<void(const PixelCase&)>& check)
+{
+    for (const PixelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drive(meter, c.level, c.peak, c.clip);
+        pane->OnLvMeterChanged();
+        {
+            SCOPED_TRACE("changes");
+            check(c);
+        }
+        panes_test::Fill(tree.port, UNDER);
+        pane->Draw();
+        SCOPED_TRACE("repaint");
+        check(c);
+    }
+}
+
 }  // namespace
 
 // ---- level tables ----------------------------------------------------------------------
@@ -164,13 +193,7 @@ TEST(MeterPixels, VerticalBridgeMeterAtLevelsPeaksAndClip)
     pane->BindMeter(&meter);
 
     // Bar rows of the image are 5..61 (57 px); the lit copy shows from the bottom.
-    struct Case {
-        const char* name;
-        int level, peak;
-        bool clip;
-        std::vector<Span> lit;   // image rows shown lit
-    };
-    const Case cases[] = {
+    const std::vector<PixelCase> cases = {
         {"nothing", 0, 0, false, {}},
         {"index 100: 27 px", LevelOfIndex(100, 7), 0, false, {{35, 62}}},
         {"full scale", 32769, 0, true, {{5, 62}}},
@@ -179,26 +202,14 @@ TEST(MeterPixels, VerticalBridgeMeterAtLevelsPeaksAndClip)
         {"peak at the level: no mark", LevelOfIndex(64, 7), LevelOfIndex(64, 7), false, {{55, 62}}},
         {"level 1: no lit pixel", 1, 0, true, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Drive(meter, c.level, c.peak, c.clip);
-        // Twice: what the change-only redraw left, then a whole repaint.
-        for (int pass = 0; pass < 2; ++pass) {
-            SCOPED_TRACE(pass == 0 ? "changes" : "repaint");
-            if (pass == 0) {
-                pane->OnLvMeterChanged();
-            } else {
-                panes_test::Fill(tree.port, UNDER);
-                pane->Draw();
-            }
-            for (int y = 0; y < 62; ++y) {
-                const COLORREF want = y < 5 ? (c.clip ? CLIP_ON : CLIP_OFF) : InAny(y, c.lit) ? Lit(y) : Unlit(y);
-                ASSERT_EQ(tree.At(10, 20 + y), want) << "row " << y;
-                ASSERT_EQ(tree.At(17, 20 + y), want) << "row " << y;
-            }
-            EXPECT_EQ(tree.At(18, 40), pass == 0 ? UNDER : UNDER);
+    CheckPixelCases(tree, pane, meter, cases, [&](const PixelCase& c) {
+        for (int y = 0; y < 62; ++y) {
+            const COLORREF want = y < 5 ? (c.clip ? CLIP_ON : CLIP_OFF) : InAny(y, c.lit) ? Lit(y) : Unlit(y);
+            ASSERT_EQ(tree.At(10, 20 + y), want) << "row " << y;
+            ASSERT_EQ(tree.At(17, 20 + y), want) << "row " << y;
         }
-    }
+        EXPECT_EQ(tree.At(18, 40), UNDER);
+    });
 }
 
 TEST(MeterPixels, HorizontalMonitorMeterAtLevelsPeaksAndClip)
@@ -211,42 +222,25 @@ TEST(MeterPixels, HorizontalMonitorMeterAtLevelsPeaksAndClip)
     CLevelMeter meter;
     pane->BindMeter(&meter);
 
-    struct Case {
-        const char* name;
-        int level, peak;
-        bool clip;
-        std::vector<Span> lit;   // image columns shown lit
-    };
-    const Case cases[] = {
+    // Bar columns 0..121; the lamp's lit copy is 12 rows down; the pane ends at its 135th column.
+    const std::vector<PixelCase> cases = {
         {"nothing", 0, 0, false, {}},
         {"48 px", 24577, 0, true, {{0, 48}}},
         {"peak at full scale: 3 px at the far end", 24577, 32769, false, {{0, 48}, {119, 122}}},
         {"peak below full: 1 px", 16385, 24577, true, {{0, 12}, {47, 48}}},
         {"full scale", 32769, 32769, true, {{0, 122}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Drive(meter, c.level, c.peak, c.clip);
-        for (int pass = 0; pass < 2; ++pass) {
-            SCOPED_TRACE(pass == 0 ? "changes" : "repaint");
-            if (pass == 0) {
-                pane->OnLvMeterChanged();
-            } else {
-                panes_test::Fill(tree.port, UNDER);
-                pane->Draw();
-            }
-            for (int x = 0; x < 122; ++x) {
-                const COLORREF want = InAny(x, c.lit) ? Lit(x) : Unlit(x);
-                ASSERT_EQ(tree.At(10 + x, 20), want) << "column " << x;
-                ASSERT_EQ(tree.At(10 + x, 31), want) << "column " << x;
-            }
-            // The lamp: its lit copy 12 rows down; the pane ends at its 135th column.
-            for (int x = 128; x < 135; ++x)
-                ASSERT_EQ(tree.At(10 + x, 25), c.clip ? CLIP_ON : CLIP_OFF) << "column " << x;
-            EXPECT_EQ(tree.At(145, 25), UNDER);
-            EXPECT_EQ(tree.At(10 + 60, 32), UNDER);
+    CheckPixelCases(tree, pane, meter, cases, [&](const PixelCase& c) {
+        for (int x = 0; x < 122; ++x) {
+            const COLORREF want = InAny(x, c.lit) ? Lit(x) : Unlit(x);
+            ASSERT_EQ(tree.At(10 + x, 20), want) << "column " << x;
+            ASSERT_EQ(tree.At(10 + x, 31), want) << "column " << x;
         }
-    }
+        for (int x = 128; x < 135; ++x)
+            ASSERT_EQ(tree.At(10 + x, 25), c.clip ? CLIP_ON : CLIP_OFF) << "column " << x;
+        EXPECT_EQ(tree.At(145, 25), UNDER);
+        EXPECT_EQ(tree.At(10 + 60, 32), UNDER);
+    });
 }
 
 TEST(MeterPixels, AClipLampReachingPastItsImageReadsNothingOutsideIt)

@@ -420,7 +420,7 @@ void CPaneMeterBridge::OnScrollChanged(LScroller* scroller)
     CRect outline;
     if (scroller && scroller == GetScroller())
         outline = OutlineOf(scroller->GetPos(), scroller->GetPage(), GetHeight());
-    if (outline == m_outline)
+    if (outline.EqualRect(&m_outline))
         return;
     m_outline = outline;
     SetDirty();

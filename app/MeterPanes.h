@@ -186,9 +186,8 @@ public:
     CPaneLvMeterImgV(LPane* parent, CPoint at, CImageLvMeter& drawer);
 };
 
-// A vertical meter with its own drawer. Kind: the image id, the bottom of
-// the bar in the image, the table; the clip lamp and the bar top follow the
-// strip meters (17 px halves) unless the kind says otherwise.
+// A vertical meter with its own drawer. Kind gives the image id, the clip
+// lamp and bar rectangles in the image and the level table.
 template <class Kind>
 class CPaneLevelMeterVK : public CPaneLvMeterImgV {
 public:
@@ -204,6 +203,7 @@ private:
     CImageLvMeterVX m_meter{Kind::IMAGE_ID, Kind::Clip(), Kind::Bar(), Kind::Table()};
 };
 
+// The strip meters: 17-px halves, the lamp on top, the bar from row 14.
 struct CLvMeterKindStrip {
     static CRect Clip() { return CRect(0, 0, 17, 8); }
 };

@@ -16,6 +16,17 @@ namespace {
 constexpr int kPortNameLength = 16;
 // Room for the check mark beside the widest text.
 constexpr int kMenuTextMargin = 24;
+// The console's colours: light text on the panel, the focus blue when selected.
+constexpr COLORREF kMenuText = RGB(220, 224, 228);
+constexpr COLORREF kMenuBack = RGB(36, 40, 44);
+constexpr COLORREF kMenuSelText = RGB(255, 255, 255);
+constexpr COLORREF kMenuSelBack = RGB(102, 139, 204);
+
+void Colour(LPopupMenuItem* item)
+{
+    item->SetNormalColors(kMenuText, kMenuBack);
+    item->SetSelectedColors(kMenuSelText, kMenuSelBack);
+}
 
 void TrimRight(std::string& s)
 {
@@ -28,6 +39,7 @@ LPopupMenuItem* AddItem(LPopupMenu* menu, const std::string& text, UINT id, bool
     auto* item = new LPopupMenuItem(menu, text.c_str());
     item->SetId(id);
     item->SetFlags(checked ? MF_CHECKED : 0);
+    Colour(item);
     menu->AddItem(item);
     return item;
 }
@@ -131,6 +143,7 @@ LPopupMenu* CPaneBtnTrkRouting::CreateMenu(const BYTE*, INT_PTR)
         auto* item = new LPopupMenuItemSubMenu(menu, PortTitle(j).c_str());
         item->SetSubMenu(sub);
         item->SetFlags(j == curBlock ? MF_CHECKED : 0);
+        Colour(item);
         menu->AddItem(item);
     }
     menu->AppendItems();

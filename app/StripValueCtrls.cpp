@@ -92,6 +92,9 @@ void CValueCtrl_PreampGain::OnPrmChildChanged(LPrmListener*)
 CPaneTrkStripPreampBox::CPaneTrkStripPreampBox(LDataStream& stream, LPane* parent)
     : LPaneImage(stream, parent, IMAGE_ID), m_patch(*this)
 {
+    // Opaque: copied, not blended.
+    if (LImageData* image = GetImageRef().GetImage())
+        image->Prepare();
     m_patch.SetPrm(PrmKeyOf(trkstrip::InPatchPrm(CurBuildTrack)));
 }
 

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kBelowMeterTop[trkstrip::ZOOM_MAX + 1] = {184, 301, 418, 535, 652};
 constexpr LONG kScaleImageFirst = 182;
+constexpr LONG kParamsImage = 138;
 
 // The section lines: one after every column.
 void PaintColumnLines(LGraphPort* port, const CRect& rect)
@@ -226,6 +227,9 @@ void CPaneTrkStripPreamp::OnCreated(LDataStream& stream)
 void CPaneTrkStripParams::OnCreated(LDataStream& stream)
 {
     CPaneTrkStripSection::OnCreated(stream);
+    // The column's background is opaque: a plain copy, not an alpha blend, 48 times a repaint.
+    if (LImageData* image = LImageDataRef(kParamsImage, 0).GetImage())
+        image->Prepare();
     BuildStrips(trkstrip::ParamsScript());
 }
 
@@ -558,7 +562,7 @@ const BYTE* trkstrip::PreampScript()
 const BYTE* trkstrip::ParamsScript()
 {
     static const BYTE* const script = Written([](LPaneScriptBuilder& s) {
-        s.Create(&LPaneFactoryOf<LPaneImage>, 0, 0, 0, 0).Op32(138).Op32(0);
+        s.Create(&LPaneFactoryOf<LPaneImage>, 0, 0, 0, 0).Op32(kParamsImage).Op32(0);
         s.Children();
         s.Create(&ImgBtn2sVFactory, 7, 7, 0, 0).Op32(172).Op32(0);
         BindPrm<CValueCtrlPrm_Track>(s, 0x14800000).Transparent();

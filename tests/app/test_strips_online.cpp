@@ -159,7 +159,14 @@ TEST_F(StripsOnline, SoloModeLastSendsOnlyTheChangesAndTheSwitchesFollowTheEchoe
 
 TEST_F(StripsOnline, SidePanelButtonsAskTheUnitAndNothingUnderTheLock)
 {
+    UnitValue(SimMap::kTrack, 0, 11, 0, 1);   // track 1 may play
     GoOnline();
+    // Online the play switch toggles: one data set, the lamp with the echo.
+    ClickStripPlay(0);
+    ASSERT_TRUE(RunUntil([&] { return Model(TrackPrm(0x5180, 0)) == 1; }));
+    EXPECT_EQ(Sets().size(), 1u) << ::testing::PrintToString(Sets());
+    unit->unit.ClearReceived();
+
     // Set all: virtual 20, record 18, play 19; solo clear 21.
     for (int which = 0; which < 4; ++which)
         ClickStripSide(which);

@@ -322,6 +322,13 @@ TEST_F(Strips, SoloClearLampAndPressPlayAndSoloDoNothingOffline)
         EXPECT_EQ(Read(trkstrip::SoloPrm(t)), 0) << t;
     EXPECT_EQ(lamp->GetPosition(0), 0);
 
+    // A record switch without an input is refused by the rule: the button
+    // shows the model, not the click.
+    Click(root, panes->Rec(6));
+    Tick();
+    EXPECT_EQ(Read(static_cast<PrmID>((0x51C0 + 6) << 14)), 0);
+    EXPECT_LT(static_cast<LPaneImgBtn*>(panes->Rec(6))->GetStateIndex(), 2);
+
     // Offline the play and solo switches ignore presses.
     const PrmID play0 = static_cast<PrmID>(0x5180 << 14);
     Click(root, panes->Play(0));

@@ -512,37 +512,37 @@ void MeterEntry(LPaneScriptBuilder& s)
 
 // A script written once; the panes keep its address for the run.
 template <class Fill>
-const BYTE* Written(Fill fill)
+const LPaneScriptBuilder* Written(Fill fill)
 {
     auto* s = new LPaneScriptBuilder;
     fill(*s);
-    return s->GetBytes();
+    return s;
 }
 
 }  // namespace
 
 const BYTE* trkstrip::HeaderScript()
 {
-    static const BYTE* const script = Written([](LPaneScriptBuilder& s) {
+    static const LPaneScriptBuilder* const script = Written([](LPaneScriptBuilder& s) {
         s.Create(&LPaneFactoryOf<CPaneBtnTrkRoutingIn>, 0, 16, 0, 0);
         s.End();
     });
-    return script;
+    return script->GetBytes();
 }
 
 const BYTE* trkstrip::MeterScript(int zoom)
 {
-    static const BYTE* const scripts[ZOOM_MAX + 1] = {
+    static const LPaneScriptBuilder* const scripts[ZOOM_MAX + 1] = {
         Written(&MeterEntry<CPaneLevelMeterVM>),  Written(&MeterEntry<CPaneLevelMeterVZ2>),
         Written(&MeterEntry<CPaneLevelMeterVZ3>), Written(&MeterEntry<CPaneLevelMeterVZ4>),
         Written(&MeterEntry<CPaneLevelMeterVZ5>),
     };
-    return scripts[std::clamp(zoom, 0, ZOOM_MAX)];
+    return scripts[std::clamp(zoom, 0, ZOOM_MAX)]->GetBytes();
 }
 
 const BYTE* trkstrip::PreampScript()
 {
-    static const BYTE* const script = Written([](LPaneScriptBuilder& s) {
+    static const LPaneScriptBuilder* const script = Written([](LPaneScriptBuilder& s) {
         s.Create(&LPaneFactoryOf<CPaneTrkStripPreampBox>, 0, 0, 0, 0);
         s.Children();
         s.Create(&LPaneFactoryOf<CPaneBtnSqrMR>, 8, 12, 0, 0);
@@ -556,12 +556,12 @@ const BYTE* trkstrip::PreampScript()
         s.End();
         s.End();
     });
-    return script;
+    return script->GetBytes();
 }
 
 const BYTE* trkstrip::ParamsScript()
 {
-    static const BYTE* const script = Written([](LPaneScriptBuilder& s) {
+    static const LPaneScriptBuilder* const script = Written([](LPaneScriptBuilder& s) {
         s.Create(&LPaneFactoryOf<LPaneImage>, 0, 0, 0, 0).Op32(kParamsImage).Op32(0);
         s.Children();
         s.Create(&ImgBtn2sVFactory, 7, 7, 0, 0).Op32(172).Op32(0);
@@ -583,12 +583,12 @@ const BYTE* trkstrip::ParamsScript()
         s.End();
         s.End();
     });
-    return script;
+    return script->GetBytes();
 }
 
 const BYTE* trkstrip::SideScript()
 {
-    static const BYTE* const script = Written([](LPaneScriptBuilder& s) {
+    static const LPaneScriptBuilder* const script = Written([](LPaneScriptBuilder& s) {
         s.Create(&MeterZoomInFactory, 11, 42, 0, 0);
         BindZoom(s);
         s.Create(&MeterZoomOutFactory, 11, 72, 0, 0);
@@ -604,5 +604,5 @@ const BYTE* trkstrip::SideScript()
         s.End();
         s.End();
     });
-    return script;
+    return script->GetBytes();
 }

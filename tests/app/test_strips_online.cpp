@@ -138,16 +138,29 @@ TEST_F(StripsOnline, SoloModeLastSendsOnlyTheChangesAndTheSwitchesFollowTheEchoe
 
     // Track 5 on, track 9 off. The button's own writes send only these two
     // changes; the solo after-rule's forced side changes (every other track
-    // 0) go out too while online, each as a data set of its own.
+    // 0) go out too while online, each as a data set of its own. The
+    // button's write of track 9 finds it still on unless the unit's echo of
+    // the forced change came first, so track 9 gets one or two.
     ClickStripSolo(4);
     ASSERT_TRUE(RunUntil([&] { return Model(TrackPrm(0x50C0, 4)) == 1 && Model(TrackPrm(0x50C0, 8)) == 0; }));
     const std::vector<std::string> sets = Sets();
-    ASSERT_EQ(sets.size(), 1u + 47u + 1u) << ::testing::PrintToString(sets);
+    ASSERT_FALSE(sets.empty());
     // Track area 04, index = track, position 0C the solo switch.
     EXPECT_EQ(sets.front(), "F0 41 7F 00 00 57 12 04 04 00 0C 01 6B F7");
-    EXPECT_EQ(sets.back(), "F0 41 7F 00 00 57 12 04 08 00 0C 00 68 F7");
-    for (size_t i = 1; i < sets.size(); ++i)
-        EXPECT_EQ(sets[i].substr(33, 2), "00") << sets[i];
+    std::vector<int> perTrack(48);
+    for (size_t i = 1; i < sets.size(); ++i) {
+        ASSERT_EQ(sets[i].substr(0, 24), "F0 41 7F 00 00 57 12 04 ") << sets[i];
+        EXPECT_EQ(sets[i].substr(27, 8), "00 0C 00") << sets[i];
+        const int track = std::stoi(sets[i].substr(24, 2), nullptr, 16);
+        ASSERT_LT(track, 48);
+        ++perTrack[track];
+    }
+    for (int t = 0; t < 48; ++t) {
+        const int lo = t == 4 ? 0 : 1;
+        const int hi = t == 4 ? 0 : t == 8 ? 2 : 1;
+        EXPECT_GE(perTrack[t], lo) << t;
+        EXPECT_LE(perTrack[t], hi) << t;
+    }
     // Again: track 5 off, one data set.
     unit->unit.ClearReceived();
     ClickStripSolo(4);

@@ -7,6 +7,7 @@
 #include "recorder/LibMsgManager.h"
 #include "recorder/PrmID.h"
 #include "recorder/RcdrPrmRW.h"
+#include "tests/app/program_online_util.h"
 #include "tests/app/program_run.h"
 #include "tests/app/strips_online_probe.h"
 #include "tests/recorder/lists_test_util.h"
@@ -23,7 +24,7 @@ PrmID TrackPrm(int block, int track)
     return static_cast<PrmID>((block + track) << 14);
 }
 
-class StripsOnline : public DiscoveryTest {
+class StripsOnline : public ProgramOnlineTest {
 protected:
     void SetUp() override
     {
@@ -75,31 +76,6 @@ protected:
         unit->unit.ClearReceived();
     }
 
-    // Simulated time tick by tick until the condition holds, each tick's work
-    // (checkers, MIDI traffic, list worker, the window's queue) done first.
-    bool RunUntil(const std::function<bool()>& done, DWORD maxMs = 20000)
-    {
-        for (DWORD t = 0; t <= maxMs; t += 10) {
-            Quiet();
-            if (done())
-                return true;
-            PlatformAdvanceClock(10);
-        }
-        return false;
-    }
-    void Quiet()
-    {
-        for (int round = 0; round < 3; ++round) {
-            Settle();
-            CLibMsgManager& worker = GetLibMsgManager();
-            if (worker.IsRunning()) {
-                std::atomic<bool> done{false};
-                worker.PostRunTask(new onlinetest::WorkerSentinel(done));
-                ASSERT_TRUE(Eventually([&] { return done.load(); }));
-            }
-            PlatformProcessEvents();
-        }
-    }
     bool Found() const
     {
         CAurenDevChecker* c = Checker(unit->inName);

@@ -28,12 +28,6 @@ void Colour(LPopupMenuItem* item)
     item->SetSelectedColors(kMenuSelText, kMenuSelBack);
 }
 
-void TrimRight(std::string& s)
-{
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.pop_back();
-}
-
 LPopupMenuItem* AddItem(LPopupMenu* menu, const std::string& text, UINT id, bool checked)
 {
     auto* item = new LPopupMenuItem(menu, text.c_str());
@@ -82,9 +76,9 @@ std::string CPaneBtnTrkRouting::PortTitle(int port)
             break;
         name += static_cast<char>(c);
     }
-    std::string title = std::string(1, static_cast<char>('A' + port)) + ": " + name;
-    TrimRight(title);
-    return title;
+    LVariString title((std::string(1, static_cast<char>('A' + port)) + ": " + name).c_str());
+    title.TrimRight();
+    return title.GetText();
 }
 
 void CPaneBtnTrkRouting::DrawLabel(LGraphPort* port, int patch)

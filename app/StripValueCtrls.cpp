@@ -16,14 +16,6 @@ PrmID ReadPrmID(LDataStream& stream)
     return static_cast<PrmID>(ReadScriptInt32(stream));
 }
 
-std::string TrimRight(LPCSTR text)
-{
-    std::string s = text ? text : "";
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.pop_back();
-    return s;
-}
-
 }  // namespace
 
 // ---- value controls ---------------------------------------------------------------------
@@ -191,11 +183,12 @@ void CPaneTrackName::Paint(LGraphPort* port)
     const CRect rect = GetLocalRect();
     const bool focused = m_focus.GetFocusColumn() == m_track;
     port->FillSolidRect(rect, focused ? trkstrip::FOCUS_COLOR : trkstrip::BACK_COLOR);
-    const std::string text = TrimRight(m_name.GetName());
+    LVariString text(m_name.GetName());
+    text.TrimRight();
     port->SetFont(&WinFontArial12);
     port->SetColors(RGB(255, 255, 255), CLR_NONE);
-    port->MoveTo((rect.left + rect.right) / 2 - WinFontArial12.GetTextWidth(text.c_str()) / 2, 0);
-    port->DrawText(text.c_str());
+    port->MoveTo((rect.left + rect.right) / 2 - WinFontArial12.GetTextWidth(text) / 2, 0);
+    port->DrawText(text);
 }
 
 bool CPaneTrackName::OnLButtonDblClk(UINT, CPoint point)
@@ -204,11 +197,12 @@ bool CPaneTrackName::OnLButtonDblClk(UINT, CPoint point)
         return false;
     if (GetHelmLockManager().IsLocked(true))
         return false;
-    const std::string text = TrimRight(m_name.GetName());
+    LVariString text(m_name.GetName());
+    text.TrimRight();
     auto* editor = new (std::nothrow) LPopupEditCtrl(this, trkstrip::NAME_LENGTH, &CPopupEditStyleTrkName::Instance());
     if (!editor)
         return false;
-    if (!editor->Open(GetPopupEditRect(), nullptr, text.c_str(), true)) {
+    if (!editor->Open(GetPopupEditRect(), nullptr, text, true)) {
         delete editor;
         return false;
     }

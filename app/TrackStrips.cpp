@@ -405,7 +405,6 @@ CPaneBgTrkStripSide::CPaneBgTrkStripSide(LDataStream& stream, LPane* parent) : L
 void CPaneBgTrkStripSide::Paint(LGraphPort* port)
 {
     const CRect rect = GetLocalRect();
-    port->FillSolidRect(rect, trkstrip::SIDE_COLOR);
     port->FillSolidRect(CRect(rect.right - 1, rect.top, rect.right, rect.bottom), RGB(0, 0, 0));
 }
 

@@ -201,6 +201,32 @@ TEST_F(Strips, FocusColumnFollowsPressesKeysAndShowsOnlyWithTheFocus)
     EXPECT_TRUE(Shows(CRect(cell20.left + 1, 128, cell20.right - 1, 139), kFocus));
     EXPECT_EQ(Pixel(CPoint(cell20.left + 2, cell20.top + 1)), kFocus);
 
+    // Presses anywhere in the strips: the column under the pointer, the
+    // horizontal scroll counted.
+    struct Press {
+        LONG scroll;
+        CPoint at;   // in the window
+        int column;
+    };
+    const Press presses[] = {
+        {0, CPoint(370, 130), 0},            // a header number
+        {0, CPoint(366 + 72, 250), 0},       // the separator line of column 0
+        {0, CPoint(366 + 73, 250), 1},       // meter section ground of column 1
+        {146, CPoint(370, 250), 2},          // scrolled by two columns
+        {1000, CPoint(900, 300), 21},        // (534 + 1000) / 73
+        {2920, CPoint(940, 300), 47},        // the last column
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.column);
+        ScrollTo(p.scroll);
+        Tick(20);
+        const LONG scrolled = view->GetHScroller()->GetPos();
+        ClickAt(hwnd, p.at);
+        Tick();
+        EXPECT_EQ(view->GetColumn(), p.column);
+        EXPECT_EQ((p.at.x - 366 + scrolled) / 73, p.column);
+    }
+
     struct Key {
         const char* name;
         int from;

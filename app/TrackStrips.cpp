@@ -79,7 +79,7 @@ void CTrkStripFocusCursor::SetColumn(int column)
     column = std::clamp(column, 0, trkstrip::TRACKS - 1);
     const int old = GetColumn();
     m_column = column;
-    if (old != GetColumn())
+    if (old != column)
         NotifyListeners();
 }
 
@@ -323,13 +323,11 @@ void CPaneTrkStripView::Paint(LGraphPort* port)
     port->FillSolidRect(GetLocalRect(), trkstrip::BACK_COLOR);
 }
 
+// Also when the column stays: a press on a half-hidden focused column reveals it.
 void CPaneTrkStripView::SetColumn(int column)
 {
-    column = std::clamp(column, 0, trkstrip::TRACKS - 1);
-    const int old = GetColumn();
     CTrkStripFocusCursor::SetColumn(column);
-    if (old != GetColumn())
-        MakeColumnVisible();
+    MakeColumnVisible();
 }
 
 void CPaneTrkStripView::OnCursorChanged()

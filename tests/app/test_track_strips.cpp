@@ -196,6 +196,14 @@ TEST_F(Strips, FocusColumnFollowsPressesKeysAndShowsOnlyWithTheFocus)
     EXPECT_EQ(view->GetColumn(), 20);
     EXPECT_EQ(view->GetHScroller()->GetPos(), 73 * 20 + 72 - 583);
     EXPECT_EQ(Read(trkstrip::PanPrm(20)), -63);
+    // Half hidden again, still focused: a press reveals it again.
+    ScrollTo(73 * 20 + 30 - 583);
+    Tick(20);
+    const CRect again = pan->GetRootRect();
+    ClickAt(hwnd, CPoint(again.left + 5, again.top + 9));
+    Tick();
+    EXPECT_EQ(view->GetColumn(), 20);
+    EXPECT_EQ(view->GetHScroller()->GetPos(), 73 * 20 + 72 - 583);
     // The mark: header cell and name box of column 20.
     const CRect cell20 = panes->Name(20)->GetRootRect();
     EXPECT_TRUE(Shows(CRect(cell20.left + 1, 128, cell20.right - 1, 139), kFocus));

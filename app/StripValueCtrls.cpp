@@ -1,8 +1,8 @@
 #include "app/StripValueCtrls.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "app/OstrelHelmApp.h"
 #include "panes/LGraphPort.h"

@@ -38,6 +38,30 @@ LPopupMenuItem* AddItem(LPopupMenu* menu, const std::string& text, UINT id, bool
     return item;
 }
 
+// A port's submenu as a plain text item: the platform's menus show a
+// submenu's own title only from its text. '&' is doubled so that a port name
+// shows as the unit gives it instead of marking a mnemonic.
+class CRoutingPortItem : public LPopupMenuItemSubMenu {
+public:
+    using LPopupMenuItemSubMenu::LPopupMenuItemSubMenu;
+
+    void Append() override
+    {
+        LPopupMenu* sub = GetSubMenu();
+        if (!sub || !GetMenu())
+            return;
+        sub->AppendItems();
+        std::string text;
+        for (const char* p = GetText().GetText(); *p; ++p) {
+            text += *p;
+            if (*p == '&')
+                text += '&';
+        }
+        GetMenu()->AppendMenu(GetFlags() | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub->GetSafeHmenu()),
+                              text.c_str());
+    }
+};
+
 }  // namespace
 
 CPaneBtnTrkRouting::CPaneBtnTrkRouting(LDataStream& stream, LPane* parent, int block, LPCSTR menuName,
@@ -134,7 +158,7 @@ LPopupMenu* CPaneBtnTrkRouting::CreateMenu(const BYTE*, INT_PTR)
                 std::snprintf(text, sizeof text, "%s %2d", m_menuName, k);
             AddItem(sub, text, static_cast<UINT>(n + 1), n == cur);
         }
-        auto* item = new LPopupMenuItemSubMenu(menu, PortTitle(j).c_str());
+        auto* item = new CRoutingPortItem(menu, PortTitle(j).c_str());
         item->SetSubMenu(sub);
         item->SetFlags(j == curBlock ? MF_CHECKED : 0);
         Colour(item);

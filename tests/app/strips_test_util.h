@@ -125,9 +125,11 @@ public:
             PlatformMenuSession::Item raw;
             session.GetItem(menu, i, &raw);
             Item item;
-            // Owner-drawn: the text is the item object's own.
+            // Owner-drawn: the text is the item object's own; else the text appended.
             if (auto* object = reinterpret_cast<LPopupMenuItem*>(raw.itemData))
                 item.text = object->GetText().GetText();
+            else
+                item.text = raw.text;
             item.id = raw.id;
             item.checked = (raw.flags & MF_CHECKED) != 0;
             if (raw.submenu)

@@ -187,7 +187,8 @@ TEST_F(StripsOnline, RoutingMenuNamesTheUnitsPortsAndTakingAnInputMovesIt)
     EXPECT_EQ(menu[0].text, "NONE");
     EXPECT_TRUE(menu[0].checked);
     EXPECT_EQ(menu[1].text, "A: Opal A");
-    EXPECT_EQ(menu[2].text, "B: Stage & Box");   // as the unit names it: no mnemonic
+    // As the unit names it: the '&' doubled, so the menu shows it and no mnemonic.
+    EXPECT_EQ(menu[2].text, "B: Stage && Box");
     EXPECT_EQ(menu[3].text, "C:");
     EXPECT_EQ(menu[4].text, "D: Drums");
     ASSERT_EQ(menu[2].sub.size(), 40u);

@@ -38,6 +38,12 @@ void HLine(LGraphPort* port, const CRect& rect, int y)
     port->FillSolidRect(CRect(rect.left, y, rect.right, y + 1), RGB(0, 0, 0));
 }
 
+// A port straight over a device context (a cache bitmap's own).
+class CDCPort : public LGraphPort {
+public:
+    explicit CDCPort(CDC* dc) { m_dc = dc; }
+};
+
 // Text centred on x: the pen at x less half its width.
 void DrawCentred(LGraphPort* port, LTextFont* font, LPCSTR text, int x, int y)
 {
@@ -184,10 +190,30 @@ void CPaneTrkStripMeter::OnCreated(LDataStream& stream)
     OnTrkMeterZoomChanged();
 }
 
+LImageData* CPaneTrkStripMeter::GetScale(int zoom)
+{
+    LImageData* scale = m_scales[zoom].GetImage();
+    if (!scale)
+        return nullptr;
+    // The scale blended once onto the section's ground, then copied 48 times.
+    LImageDataBmpOffScr& cache = m_scaleCache[zoom];
+    if (!cache.GetDC()) {
+        cache.Create(scale->GetSize());
+        CDC* dc = cache.GetDC();
+        if (!dc)
+            return scale;
+        CDCPort cachePort(dc);
+        const CRect all(CPoint(0, 0), scale->GetSize());
+        cachePort.FillSolidRect(all, trkstrip::BACK_COLOR);
+        scale->Draw(&cachePort, &all);
+    }
+    return &cache;
+}
+
 void CPaneTrkStripMeter::Paint(LGraphPort* port)
 {
     CPaneTrkStripSection::Paint(port);
-    LImageData* scale = m_scales[std::clamp<int>(TrkMeterZoom, 0, trkstrip::ZOOM_MAX)].GetImage();
+    LImageData* scale = GetScale(std::clamp<int>(TrkMeterZoom, 0, trkstrip::ZOOM_MAX));
     if (!scale)
         return;
     for (int c = 0; c < trkstrip::TRACKS; ++c) {

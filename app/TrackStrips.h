@@ -175,7 +175,11 @@ public:
     int GetBuiltZoom() const { return m_builtZoom; }
 
 private:
+    // The scale image of a zoom, blended onto the ground colour.
+    LImageData* GetScale(int zoom);
+
     LImageDataRef m_scales[trkstrip::ZOOM_MAX + 1];
+    LImageDataBmpOffScr m_scaleCache[trkstrip::ZOOM_MAX + 1];
     int m_builtZoom = -1;
 };
 

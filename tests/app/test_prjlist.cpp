@@ -192,6 +192,19 @@ TEST_F(PrjListOnline, OpensOnlyOnlineWithAFixedWidthAndClosesOffline)
     PlatformFlushPaints();
     EXPECT_TRUE(apptest::SavePicture(list->GetSafeHwnd(), "project_list.png"));
 
+    // Reopened within the run, it comes back where it was when it closed.
+    list->MoveWindow(window.left + 37, window.top + 21, window.Width(), window.Height() - 50);
+    PlatformProcessEvents();
+    CRect moved;
+    list->GetWindowRect(&moved);
+    list->Close();
+    PlatformProcessEvents();
+    list = OpenList();
+    ASSERT_NE(list, nullptr);
+    CRect again;
+    list->GetWindowRect(&again);
+    EXPECT_EQ(again, moved);
+
     GoOfflineByTicks();
     PlatformProcessEvents();
     EXPECT_EQ(CDlgPrjList::GetOpen(), nullptr);
@@ -218,7 +231,8 @@ TEST_F(PrjListOnline, AListChangeKeepsTheCurrentRowAndClosesAConfirmation)
 TEST_F(PrjListOnline, LoadingAnotherProjectAsksThenLoadsIt)
 {
     CDlgPrjList* list = OpenList();
-    list->GetBody()->StartLoad(1);
+    ASSERT_TRUE(list->GetBody()->SetCurrent(1, true));
+    EXPECT_TRUE(list->OnKeyCode(262));   // Enter, through the window's root
     PlatformProcessEvents();
     auto* box = FindChildWindow<CDlgConfirmLoad>(list);
     ASSERT_NE(box, nullptr);

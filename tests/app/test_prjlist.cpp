@@ -18,6 +18,7 @@
 #include "platform/gui.h"
 #include "platform/wndtest.h"
 #include "recorder/RcdrSysEx.h"
+#include "tests/app/file_chooser_stub.h"
 #include "tests/platform/gui/app_test_util.h"
 #include "tests/recorder/lists_test_util.h"
 #include "tests/support/SimTrackPrm.h"
@@ -58,27 +59,6 @@ CDlgErrMessage* FindNotice(const char* text)
     }
     return nullptr;
 }
-
-// Chooses a path, after running something while "open".
-class ChooserStub : public PlatformFileChooser {
-public:
-    ChooserStub() { m_previous = PlatformSetFileChooser(this); }
-    ~ChooserStub() override { PlatformSetFileChooser(m_previous); }
-    bool Choose(const PlatformFileRequest& request, std::string* path) override
-    {
-        requests.push_back(request);
-        if (whileOpen)
-            whileOpen();
-        *path = answer;
-        return !answer.empty();
-    }
-    std::vector<PlatformFileRequest> requests;
-    std::function<void()> whileOpen;
-    std::string answer;
-
-private:
-    PlatformFileChooser* m_previous = nullptr;
-};
 
 SimBytes OperandsOf(const SimMessage& m)
 {
@@ -132,6 +112,16 @@ protected:
             Step(100);
             PlatformProcessEvents();
         }
+    }
+
+    // The list's create dialog, opened by its NEW button's flow.
+    CDlgCreateNewPrj* OpenCreate(CDlgPrjList* list)
+    {
+        list->StartCreate();
+        PlatformProcessEvents();
+        auto* dialog = FindChildWindow<CDlgCreateNewPrj>(list);
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
     }
 
     CDlgPrjList* OpenList()
@@ -326,9 +316,7 @@ TEST_F(PrjListOnline, TheCreateModeAndTheSaveAnswerGiveTheRequestBytes)
     for (const CreateCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " save " << c.save);
         unit->unit.ClearReceived();
-        list->StartCreate();
-        PlatformProcessEvents();
-        auto* dialog = FindChildWindow<CDlgCreateNewPrj>(list);
+        CDlgCreateNewPrj* dialog = OpenCreate(list);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->GetMode(), CREATE_MODE_COPY);
         dialog->CheckRadioButton(IDC_CREATE_INIT, IDC_CREATE_TEMPLATE, IDC_CREATE_INIT + c.mode);
@@ -356,12 +344,10 @@ TEST_F(PrjListOnline, CreatingFromATemplateSendsItsValuesAfterTheProject)
         "\t\t<key>OutPatch</key>\r\n\t\t<integer>7</integer>\r\n\t</dict>\r\n"
         "\t<key>Opal A</key>\r\n\t<dict>\r\n\t\t<key>Ch 1</key>\r\n\t\t<dict>\r\n\t\t\t<key>Preamp</key>\r\n"
         "\t\t\t<dict>\r\n\t\t\t\t<key>Gain</key>\r\n\t\t\t\t<integer>20</integer>\r\n\t\t\t</dict>\r\n\t\t</dict>\r\n\t</dict>\r\n");
-    ChooserStub chooser;
+    apptest::FileChooserStub chooser;
     chooser.answer = path;
     CDlgPrjList* list = OpenList();
-    list->StartCreate();
-    PlatformProcessEvents();
-    auto* dialog = FindChildWindow<CDlgCreateNewPrj>(list);
+    CDlgCreateNewPrj* dialog = OpenCreate(list);
     ASSERT_NE(dialog, nullptr);
     dialog->CheckRadioButton(IDC_CREATE_INIT, IDC_CREATE_TEMPLATE, IDC_CREATE_TEMPLATE);
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CREATE_TEMPLATE, BN_CLICKED),
@@ -401,9 +387,7 @@ TEST_F(PrjListOnline, CreatingFromATemplateSendsItsValuesAfterTheProject)
 TEST_F(PrjListOnline, AnUnreadableTemplateOrABadNameKeepsTheCreateDialogOpen)
 {
     CDlgPrjList* list = OpenList();
-    list->StartCreate();
-    PlatformProcessEvents();
-    auto* dialog = FindChildWindow<CDlgCreateNewPrj>(list);
+    CDlgCreateNewPrj* dialog = OpenCreate(list);
     ASSERT_NE(dialog, nullptr);
     dialog->CheckRadioButton(IDC_CREATE_INIT, IDC_CREATE_TEMPLATE, IDC_CREATE_TEMPLATE);
     dialog->m_path.SetWindowText((dir + "/missing.ostreltpl").c_str());
@@ -450,11 +434,9 @@ TEST_F(PrjListOnline, ACreateRequestUnderTheLockOrNotHandedOutTakesNothing)
 TEST_F(PrjListOnline, GoingOfflineWhileTheTemplateFileDialogIsUpLeavesTheGoneDialogAlone)
 {
     CDlgPrjList* list = OpenList();
-    list->StartCreate();
-    PlatformProcessEvents();
-    auto* dialog = FindChildWindow<CDlgCreateNewPrj>(list);
+    CDlgCreateNewPrj* dialog = OpenCreate(list);
     ASSERT_NE(dialog, nullptr);
-    ChooserStub chooser;
+    apptest::FileChooserStub chooser;
     chooser.answer = dir + "/t.ostreltpl";
     chooser.whileOpen = [&] {
         GoOfflineByTicks();

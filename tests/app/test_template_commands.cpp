@@ -18,25 +18,9 @@
 #include "recorder/RcdrPrmModel.h"
 #include "recorder/RcdrPrmRW.h"
 #include "tests/app/app_test_util.h"
+#include "tests/app/file_chooser_stub.h"
 
 namespace {
-
-class ChooserScript : public PlatformFileChooser {
-public:
-    ChooserScript() { m_previous = PlatformSetFileChooser(this); }
-    ~ChooserScript() override { PlatformSetFileChooser(m_previous); }
-    bool Choose(const PlatformFileRequest& request, std::string* path) override
-    {
-        requests.push_back(request);
-        *path = answer;
-        return !answer.empty();
-    }
-    std::vector<PlatformFileRequest> requests;
-    std::string answer;
-
-private:
-    PlatformFileChooser* m_previous = nullptr;
-};
 
 class TemplateCommands : public ::testing::Test {
 protected:
@@ -72,7 +56,7 @@ protected:
     }
 
     apptest::AppRun run;   // installs fresh entries first
-    ChooserScript chooser;
+    apptest::FileChooserStub chooser;
     std::vector<std::string> notices;
     std::vector<UINT> styles;
     std::string dir;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,6 +121,14 @@ protected:
         GetRcvPrmRW().SetValue(PRMID_ST_REC_STATE, 0);
     }
     std::string Path(const char* name) const { return dir + "/" + name; }
+    // The text as a file, loaded and applied.
+    void ApplyFile(const char* name, const std::string& text)
+    {
+        WriteAll(Path(name), text);
+        std::unique_ptr<CPrjTemplate> tpl(CPrjTemplate::LoadFile(Path(name).c_str()));
+        ASSERT_NE(tpl, nullptr);
+        CPrjTemplate::Apply(*tpl);
+    }
 
     // A set-up that differs from the defaults everywhere a template reaches.
     static void FillModel()
@@ -243,11 +252,7 @@ TEST_F(TemplatesOffline, ARecordSwitchFollowsTheInputPatchOfTheSameTrackOnly)
                              "\n<dict>\n<key>Track 1</key>\n<dict>\n<key>RecSw</key>\n<integer>1</integer>\n"
                              "<key>InPatch</key>\n<integer>5</integer>\n</dict>\n"
                              "<key>Track 2</key>\n<dict>\n<key>RecSw</key>\n<integer>1</integer>\n</dict>\n</dict>\n";
-    WriteAll(Path("rec.ostreltpl"), file);
-    CPrjTemplate* tpl = CPrjTemplate::LoadFile(Path("rec.ostreltpl").c_str());
-    ASSERT_NE(tpl, nullptr);
-    CPrjTemplate::Apply(*tpl);
-    delete tpl;
+    ApplyFile("rec.ostreltpl", file);
     EXPECT_EQ(Tx().GetValue(TplInPatch(0)), 5);
     EXPECT_EQ(Tx().GetValue(TplRecSw(0)), 1);
     EXPECT_EQ(Tx().GetValue(TplRecSw(1)), 0);
@@ -264,11 +269,7 @@ TEST_F(TemplatesOffline, AMissingPanTakesItsDefaultAndAMissingTrackKeepsItsPan)
                              "\r\n<dict>\r\n\t<key>Track 1</key>\r\n\t<dict>\r\n\t\t<key>MonitorPan</key>\r\n"
                              "\t\t<integer>-20</integer>\r\n\t</dict>\r\n\t<key>Track 2</key>\r\n\t<dict>\r\n"
                              "\t\t<key>Name</key>\r\n\t\t<string>Snare</string>\r\n\t</dict>\r\n</dict>\r\n";
-    WriteAll(Path("pan.ostreltpl"), file);
-    CPrjTemplate* tpl = CPrjTemplate::LoadFile(Path("pan.ostreltpl").c_str());
-    ASSERT_NE(tpl, nullptr);
-    CPrjTemplate::Apply(*tpl);
-    delete tpl;
+    ApplyFile("pan.ostreltpl", file);
     EXPECT_EQ(Tx().GetValue(TplMonitorPan(0)), -20);
     EXPECT_EQ(Tx().GetValue(TplMonitorPan(1)), def);
     EXPECT_EQ(Tx().GetValue(TplMonitorPan(2)), 40);

@@ -340,19 +340,19 @@ void CPrjTemplate::ApplyTrack(int t, LPrmRW& rw, const LDictionary& track, bool 
         listener.SetName(name->GetValue());
     }
     if (const LDictElement* v = TplFindValue(track, "InPatch"))
-        Write(rw, TplInPatch(t), v->GetNumber());
+        WritePrm(rw, TplInPatch(t), v->GetNumber());
     if (offline)
         if (const LDictElement* v = TplFindValue(track, "OutPatch"))
-            Write(rw, TplOutPatch(t), v->GetNumber());
+            WritePrm(rw, TplOutPatch(t), v->GetNumber());
     // The record switch after the input patch: a track without one refuses it.
     if (const LDictElement* v = TplFindValue(track, "Virtual"))
-        Write(rw, TplVirtual(t), v->GetNumber());
+        WritePrm(rw, TplVirtual(t), v->GetNumber());
     if (const LDictElement* v = TplFindValue(track, "RecSw"))
-        Write(rw, TplRecSw(t), v->GetNumber());
+        WritePrm(rw, TplRecSw(t), v->GetNumber());
     if (const LDictElement* v = TplFindValue(track, "MonitorPan"))
-        Write(rw, TplMonitorPan(t), v->GetNumber());
+        WritePrm(rw, TplMonitorPan(t), v->GetNumber());
     else
-        Write(rw, TplMonitorPan(t), rw.GetDefault(TplMonitorPan(t)));
+        WritePrm(rw, TplMonitorPan(t), rw.GetDefault(TplMonitorPan(t)));
 }
 
 void CPrjTemplate::ApplyPort(int p, LPrmRW& rw, const LDictionary& port)
@@ -365,11 +365,11 @@ void CPrjTemplate::ApplyPort(int p, LPrmRW& rw, const LDictionary& port)
         if (!preamp)
             continue;
         if (const LDictElement* v = TplFindValue(*preamp, "Gain"))
-            Write(rw, TplGain(p, c), v->GetNumber());
+            WritePrm(rw, TplGain(p, c), v->GetNumber());
         if (const LDictElement* v = TplFindValue(*preamp, "Pad"))
-            Write(rw, TplPad(p, c), v->GetNumber());
+            WritePrm(rw, TplPad(p, c), v->GetNumber());
         if (const LDictElement* v = TplFindValue(*preamp, "Phantom"))
-            Write(rw, TplPhantom(p, c), v->GetNumber());
+            WritePrm(rw, TplPhantom(p, c), v->GetNumber());
     }
 }
 

@@ -73,7 +73,7 @@ public:
 private:
     void ApplyTrack(int t, LPrmRW& rw, const LDictionary& track, bool offline);
     void ApplyPort(int p, LPrmRW& rw, const LDictionary& port);
-    void Write(LPrmRW& rw, PrmID id, int value) { m_write(rw, id, value); }
+    void WritePrm(LPrmRW& rw, PrmID id, int value) { m_write(rw, id, value); }
 
     WriteOp m_write = &GuardedWrite;
 };

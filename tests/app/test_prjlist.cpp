@@ -14,6 +14,8 @@
 #include "app/DlgPrjList.h"
 #include "app/Templates.h"
 #include "panes/LImageData.h"
+#include "panes/LPopupEditCtrl.h"
+#include "panes/LPaneRoot.h"
 #include "platform/afxdlgs.h"
 #include "platform/gui.h"
 #include "platform/wndtest.h"
@@ -510,4 +512,109 @@ TEST_F(PrjListOnline, OutputPatchesOutsideTheRangeAreClampedInTheMessage)
     ASSERT_EQ(sent.size(), 1u);
     const SimBytes ops = OperandsOf(sent[0]);
     EXPECT_EQ(SimHexString(SimBytes(ops.begin() + 6, ops.begin() + 12)), "01 1F 7F 7F 01 1F");
+}
+
+// ---------------------------------------------------------------- mouse, keys and the lock
+
+namespace {
+
+// Rows of the body in the window: below the list frame's header strip.
+constexpr int kNameX = 111;
+constexpr int kMarkX = 21;
+int RowY(int row) { return 64 + 18 * row + 9; }
+
+void DoubleClick(CDlgPrjList* list, int x, int y)
+{
+    const HWND hwnd = list->GetRootPaneWnd()->GetSafeHwnd();
+    for (int i = 0; i < 2; ++i) {
+        PlatformInputMouse(hwnd, PlatformMouse::LeftDown, x, y);
+        PlatformInputMouse(hwnd, PlatformMouse::LeftUp, x, y);
+    }
+    PlatformProcessEvents();
+}
+
+void ClickNew(CDlgPrjList* list)
+{
+    const HWND hwnd = list->GetRootPaneWnd()->GetSafeHwnd();
+    PlatformInputMouse(hwnd, PlatformMouse::LeftDown, 25, 20);
+    PlatformInputMouse(hwnd, PlatformMouse::LeftUp, 25, 20);
+    PlatformProcessEvents();
+}
+
+LPopupEditCtrl* OpenEditor(CDlgPrjList* list)
+{
+    return dynamic_cast<LPopupEditCtrl*>(list->GetRootPaneWnd()->GetActivePopupEdit());
+}
+
+}  // namespace
+
+TEST_F(PrjListOnline, TheMouseRenamesInTheNameColumnAndLoadsFromTheMarkColumn)
+{
+    CDlgPrjList* list = OpenList();
+    DoubleClick(list, kNameX, RowY(1));
+    LPopupEditCtrl* editor = OpenEditor(list);
+    ASSERT_NE(editor, nullptr);
+    LVariString text;
+    editor->GetText(text);
+    EXPECT_EQ(std::string(text), "Project B");
+    EXPECT_EQ(editor->GetTextLimit(), 16);
+    editor->SetText("Vocals");
+    editor->Commit();
+    Calm();
+    ASSERT_EQ(ControlsOf(PRJCTRL_RENAME_PRJ).size(), 1u);
+    EXPECT_EQ(ShownProjectNames()[1], "Vocals");
+
+    PlatformAdvanceClock(1000);   // the next clicks are a double click of their own
+    DoubleClick(list, kMarkX, RowY(0));
+    EXPECT_EQ(OpenEditor(list), nullptr);
+    auto* box = FindChildWindow<CDlgConfirmLoad>(list);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(std::string(box->m_line1Text), "Do you want to reload \"Project A\" ?");
+}
+
+TEST_F(PrjListOnline, TheLockRefusesEveryOperationOfTheListWithoutABox)
+{
+    CDlgPrjList* list = OpenList();
+    ASSERT_TRUE(list->GetBody()->SetCurrent(1, true));
+    *GetHelmLockManager().GetLockFlag() = 1;
+    ClickNew(list);
+    EXPECT_TRUE(list->OnKeyCode(262));
+    EXPECT_TRUE(list->OnKeyCode(260));
+    EXPECT_TRUE(list->OnKeyCode(261));
+    DoubleClick(list, kNameX, RowY(1));
+    PlatformAdvanceClock(1000);
+    DoubleClick(list, kMarkX, RowY(1));
+    EXPECT_EQ(OpenEditor(list), nullptr);
+    EXPECT_EQ(list->GetChildWindows().GetHead(), nullptr);
+    EXPECT_EQ(list->GetBody()->GetCurrentIndex(), 1);
+
+    *GetHelmLockManager().GetLockFlag() = 0;
+    PlatformAdvanceClock(1000);
+    ClickNew(list);
+    EXPECT_NE(FindChildWindow<CDlgCreateNewPrj>(list), nullptr);
+}
+
+TEST_F(PrjListOnline, TheCreateSaveQuestionSendsItsAnswerAndItsCancelCreatesNothing)
+{
+    GetRcvPrmRW().SetValue(PRMID_ST_EDIT_FLAG, 1);
+    CDlgPrjList* list = OpenList();
+    CDlgCreateNewPrj* dialog = OpenCreate(list);
+    ASSERT_NE(dialog, nullptr);
+    dialog->OnOK();
+    PlatformProcessEvents();
+    auto* question = FindChildWindow<CDlgConfirmSavePrj>(dialog);
+    ASSERT_NE(question, nullptr);
+    question->OnCancel();
+    Calm();
+    EXPECT_TRUE(ControlsOf(PRJCTRL_CREATE_PRJ).empty());
+    ASSERT_EQ(FindChildWindow<CDlgCreateNewPrj>(list), dialog);
+
+    dialog->OnOK();
+    PlatformProcessEvents();
+    question = FindChildWindow<CDlgConfirmSavePrj>(dialog);
+    ASSERT_NE(question, nullptr);
+    question->OnOK();   // Save
+    Calm();
+    ASSERT_EQ(ControlsOf(PRJCTRL_CREATE_PRJ).size(), 1u);
+    EXPECT_EQ(SimHexString(OperandsOf(ControlsOf(PRJCTRL_CREATE_PRJ)[0])).substr(0, 17), "00 01 01 00 00 00");
 }

@@ -314,6 +314,8 @@ CDlgPrjList* CDlgPrjList::Open()
 
 CDlgPrjList* CDlgPrjList::GetOpen() { return g_openList; }
 
+LWinRectMemorizer& CDlgPrjList::Placement() { return g_prjListRect; }
+
 CDlgPrjList::CDlgPrjList(LWindow* parent)
     : CDlgWithRootPane(IDD_PRJLIST, PrjListScript(), parent, PRJLIST_CLIENT_WIDTH, PRJLIST_CLIENT_HEIGHT)
 {

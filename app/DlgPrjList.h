@@ -85,6 +85,8 @@ public:
     static CDlgPrjList* Open();
     // The open one, if any.
     static CDlgPrjList* GetOpen();
+    // Where the list was when it last closed in this run (empty before).
+    static LWinRectMemorizer& Placement();
 
     explicit CDlgPrjList(LWindow* parent);
     ~CDlgPrjList() override;

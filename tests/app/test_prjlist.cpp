@@ -164,6 +164,7 @@ protected:
 
 TEST_F(PrjListOnline, OpensOnlyOnlineWithAFixedWidthAndClosesOffline)
 {
+    CDlgPrjList::Placement().SetRect(RECT{});   // as at the program's start
     CDlgPrjList* list = OpenList();
     ASSERT_NE(list, nullptr);
     CRect client;

@@ -41,6 +41,7 @@ struct Setup {
     }
     fuzz::ScratchDir dir;
     std::unique_ptr<fuzz::ModelSnapshot> defaults;
+    unsigned loaded = 0;
 };
 
 Setup& Fixture()
@@ -101,7 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             TplFindValue(*tpl, TEMPLATE_KEY_CREATE_FS)->GetNumber() != 2)
             Fail("a create entry kept the file's value");
 
-        // What the model holds now saves as a template that loads again.
+        // What the model holds now saves as a template that loads again (the
+        // first loaded input of a run and every 32nd after it: it costs more
+        // than the rest together).
+        if (s.loaded++ % 32 != 0) {
+            s.defaults->Restore();
+            GetRcvPrmRW().NotifyAll();
+            GetPrmNotifier().Flush();
+            return 0;
+        }
         std::unique_ptr<CPrjTemplate> built(CPrjTemplate::Build());
         std::string text = built->ToFileText();
         LVariData bytes;

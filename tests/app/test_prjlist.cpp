@@ -29,6 +29,9 @@ using namespace liststest;
 
 namespace {
 
+// Top of a body row in the window: below the list frame's header strip.
+int RowTop(int row) { return 64 + 18 * row; }
+
 class ListApp : public CWinApp {
 public:
     ListApp() : CWinApp("project list tests") { PlatformSetMainWndSource(&AfxGetMainWnd); }
@@ -82,7 +85,9 @@ protected:
         receiver->ShowWindow(SW_SHOW);
         app.m_pMainWnd = receiver;
         trackPrm = std::make_unique<SimTrackPrm>(unit->unit);
-        lists->SetProjects(MakeProjects(3, 1), 0);
+        std::vector<SimProject> projects = MakeProjects(3, 1);
+        projects[2].date = 0;   // never stored: an empty date
+        lists->SetProjects(std::move(projects), 0);
         GoOnlineAndFetch();
         ASSERT_EQ(ShownProjects()->GetCount(), 3);
         char pattern[] = "/tmp/ostrel-prjlist-XXXXXX";
@@ -184,6 +189,22 @@ TEST_F(PrjListOnline, OpensOnlyOnlineWithAFixedWidthAndClosesOffline)
     EXPECT_EQ(list->GetBody()->GetCellCount(), 3);
     PlatformFlushPaints();
     EXPECT_TRUE(apptest::SavePicture(list->GetSafeHwnd(), "project_list.png"));
+    // White text in the date column of the rows with a date, none in the one without.
+    const auto whiteInDate = [&](int row) {
+        HBITMAP image = PlatformCopyWindowImage(list->GetRootPaneWnd()->GetSafeHwnd());
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ old = ::SelectObject(dc, image);
+        int white = 0;
+        for (int x = 11 + 176; x < 11 + 291; ++x)
+            for (int y = RowTop(row); y < RowTop(row) + 18; ++y)
+                white += ::GetPixel(dc, x, y) == RGB(255, 255, 255);
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+        ::DeleteObject(image);
+        return white;
+    };
+    EXPECT_GT(whiteInDate(1), 0);
+    EXPECT_EQ(whiteInDate(2), 0);
 
     // Reopened within the run, it comes back where it was when it closed.
     list->MoveWindow(window.left + 37, window.top + 21, window.Width(), window.Height() - 50);
@@ -519,10 +540,9 @@ TEST_F(PrjListOnline, OutputPatchesOutsideTheRangeAreClampedInTheMessage)
 
 namespace {
 
-// Rows of the body in the window: below the list frame's header strip.
 constexpr int kNameX = 111;
 constexpr int kMarkX = 21;
-int RowY(int row) { return 64 + 18 * row + 9; }
+int RowY(int row) { return RowTop(row) + 9; }
 
 void DoubleClick(CDlgPrjList* list, int x, int y)
 {

@@ -4,10 +4,12 @@
 #include "app/DlgMessage.h"
 #include "app/DlgOnline.h"
 #include "app/DlgProjectSettings.h"
+#include "app/SongList.h"
 
 void InstallDialogEntries()
 {
     InstallMessageBoxEntries();
     AppEntries().unitSelection = [] { ShowOnlineDialog(); };
     InstallSettingsDialogEntries();
+    InstallSongListEntries();
 }

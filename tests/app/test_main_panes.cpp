@@ -85,7 +85,8 @@ TEST_F(MainPanes, RectanglesByIdAndClassAtThreeSizes)
 {
     // Path of child indices, class, id; rectangles in root coordinates at
     // 969 x 698 (the start), 1400 x 900 and 969 x 404 (the smallest client).
-    // Plain panes stand for the parts built later (their design sizes come then).
+    // Plain panes stand for the parts built later (their design sizes come then);
+    // the transport bar's buttons keep to the middle of a wider window.
     struct Row {
         const char* pane;
         CRect start, large, small;
@@ -96,7 +97,7 @@ TEST_F(MainPanes, RectanglesByIdAndClassAtThreeSizes)
         {"/0/0/0 LPane #-1", {9, 9, 9, 117}, {9, 9, 9, 117}, {9, 9, 9, 117}},
         {"/0/0/0/0 LPane #-1", {15, 15, 15, 15}, {15, 15, 15, 15}, {15, 15, 15, 15}},
         {"/0/0/0/1 LPane #-1", {239, 15, 239, 15}, {239, 15, 239, 15}, {239, 15, 239, 15}},
-        {"/0/0/1 LPane #-1", {9, 117, 294, 305}, {9, 117, 294, 305}, {9, 117, 294, 305}},
+        {"/0/0/1 CPaneSongListFrame #1003", {9, 117, 294, 305}, {9, 117, 294, 305}, {9, 117, 294, 305}},
         {"/0/0/1/0 LPane #-1", {9, 134, 283, 294}, {9, 134, 283, 294}, {9, 134, 283, 294}},
         {"/0/0/1/0/0 LPane #-1", {9, 134, 591, 294}, {9, 134, 591, 294}, {9, 134, 591, 294}},
         {"/0/0/1/1 CPaneScrollBarV #-1", {283, 117, 294, 294}, {283, 117, 294, 294}, {283, 117, 294, 294}},
@@ -122,7 +123,29 @@ TEST_F(MainPanes, RectanglesByIdAndClassAtThreeSizes)
         // Centred in the frame's whole width (660 at the start), not in its client.
         {"/0/1/6 CPaneMeterBridge #-1", {306, 9, 962, 116}, {521, 9, 1177, 116}, {306, 9, 962, 116}},
         {"/0/2 CPaneCenterSplitter #1002", {296, 7, 302, 648}, {296, 7, 302, 850}, {296, 7, 302, 354}},
-        {"/1 CPanePlaceholderGround #-1", {0, 655, 969, 698}, {0, 857, 1400, 900}, {0, 361, 969, 404}},
+        {"/1 CPaneTransportFrm #-1", {0, 655, 969, 698}, {0, 857, 1400, 900}, {0, 361, 969, 404}},
+        {"/1/0 LPane #-1", {15, 656, 953, 698}, {231, 858, 1169, 900}, {15, 362, 953, 404}},
+        {"/1/0/0 CPaneBtnOnline #-1", {15, 656, 93, 698}, {231, 858, 309, 900}, {15, 362, 93, 404}},
+        {"/1/0/1 CPaneBtnHelmLock #-1", {96, 656, 141, 698}, {312, 858, 357, 900}, {96, 362, 141, 404}},
+        {"/1/0/2 CPaneBtnRcdrReqTrans #-1", {144, 656, 182, 698}, {360, 858, 398, 900}, {144, 362, 182, 404}},
+        {"/1/0/3 CPaneBtnRcdrReqTrans #-1", {185, 656, 222, 698}, {401, 858, 438, 900}, {185, 362, 222, 404}},
+        {"/1/0/4 CPaneBtnRcdrReqTrans #-1", {225, 656, 262, 698}, {441, 858, 478, 900}, {225, 362, 262, 404}},
+        {"/1/0/5 CPaneBtnRcdrReqTrans #-1", {265, 656, 302, 698}, {481, 858, 518, 900}, {265, 362, 302, 404}},
+        {"/1/0/6 CPaneTrnsPlayMode #-1", {305, 656, 381, 698}, {521, 858, 597, 900}, {305, 362, 381, 404}},
+        {"/1/0/7 CPaneSyncSrc #-1", {384, 659, 410, 672}, {600, 861, 626, 874}, {384, 365, 410, 378}},
+        {"/1/0/8 CPanePlayTime #-1", {426, 657, 545, 677}, {642, 859, 761, 879}, {426, 363, 545, 383}},
+        {"/1/0/9 CPaneTimeTracker #-1", {384, 679, 588, 686}, {600, 881, 804, 888}, {384, 385, 588, 392}},
+        {"/1/0/9/0 CPaneMarkerFlags #-1", {384, 679, 588, 684}, {600, 881, 804, 886}, {384, 385, 588, 390}},
+        {"/1/0/9/1 CPaneTimeBar #-1", {384, 684, 584, 686}, {600, 886, 800, 888}, {384, 390, 584, 392}},
+        {"/1/0/10 CPaneMarkerInfo #-1", {383, 687, 483, 698}, {599, 889, 699, 900}, {383, 393, 483, 404}},
+        {"/1/0/11 CPaneBtnTrnsAB #-1", {638, 656, 672, 698}, {854, 858, 888, 900}, {638, 362, 672, 404}},
+        {"/1/0/12 CPaneBtnRcdrReqTrans #-1", {675, 656, 708, 698}, {891, 858, 924, 900}, {675, 362, 708, 404}},
+        {"/1/0/13 CPaneBtnTrnsSongPrev #-1", {711, 656, 744, 698}, {927, 858, 960, 900}, {711, 362, 744, 404}},
+        {"/1/0/14 CPaneBtnTrnsSongNext #-1", {747, 656, 780, 698}, {963, 858, 996, 900}, {747, 362, 780, 404}},
+        {"/1/0/15 CPaneBtnTrnsStop #-1", {783, 656, 821, 698}, {999, 858, 1037, 900}, {783, 362, 821, 404}},
+        {"/1/0/16 CPaneBtnTrnsPlay #-1", {824, 656, 867, 698}, {1040, 858, 1083, 900}, {824, 362, 867, 404}},
+        {"/1/0/17 CPaneBtnTrnsRec #-1", {870, 656, 913, 698}, {1086, 858, 1129, 900}, {870, 362, 913, 404}},
+        {"/1/0/18 CPaneBtnTrnsPreview #-1", {916, 656, 953, 698}, {1132, 858, 1169, 900}, {916, 362, 953, 404}},
     };
     const std::pair<CSize, CRect Row::*> sizes[] = {
         {CSize(969, 698), &Row::start}, {CSize(1400, 900), &Row::large}, {CSize(969, 404), &Row::small}};

@@ -63,13 +63,14 @@ void LeftColumn(LPaneScriptBuilder& s)
         .End();
     s.Create(&LPaneFactoryOf<CPaneSongListFrame>, 0, 108, -1, 188);
     s.Children();
-    s.Create(&PlaceholderFactory, 0, 17, -12, -12).RszFollow(&g_rszStretchXY);   // song list view
-    s.Children().Create(&PlaceholderFactory, 0, 0, 582, -1).RszFollow(&g_rszStretchXY).End();
+    s.Create(&LPaneFactoryOf<CPaneSongListView>, 0, 17, -12, -12).Op32(0).Op32(-2).RszFollow(&g_rszStretchXY);
+    s.Children().Create(&LPaneFactoryOf<CPaneSongListBody>, 0, 0, 582, -1).End();
     s.Create(&LPaneFactoryOf<CPaneScrollBarV>, 274, 0, 0, -12);
     LScrollListener::BindScroller(s, -1, 1);
     s.Create(&LPaneFactoryOf<CPaneScrollBarH>, 0, 177, -12, 0);
     LScrollListener::BindScroller(s, -1, 0);
-    s.Create(&PlaceholderFactory, 0, 0, -12, 17).RszFollow(&g_rszStretchX);   // song list header
+    s.Create(&LPaneFactoryOf<CPaneSongListHeader>, 0, 0, -12, 17);
+    LScrollListener::BindScroller(s, -1, 0);
     s.End();
     s.Create(&PlaceholderFactory, 0, 296, -1, 269);                          // project information
     s.Create(&LPaneFactoryOf<CPaneMonitorFrame>, 0, 565, 0, -1);

@@ -1,6 +1,14 @@
 #include "app/SongList.h"
 
+#include <algorithm>
+
 #include "app/AppEntries.h"
+#include "app/OstrelHelmApp.h"
+#include "panes/LGraphPort.h"
+#include "panes/LPaneRoot.h"
+#include "panes/LTextFont.h"
+#include "recorder/TimeCode.h"
+#include "recorder/TimeFormat.h"
 #include "recorder/LEDBlink.h"
 #include "recorder/OnlineManager.h"
 #include "recorder/PrmBindings.h"
@@ -30,6 +38,313 @@ void CPaneSongListFrame::Paint(LGraphPort* port)
 {
     if (LImageData* corner = m_corner.GetImage())
         corner->DrawAt(port, CPoint(GetWidth() - corner->GetWidth(), GetHeight() - corner->GetHeight()));
+}
+
+// ---- columns, editor style, view and header ------------------------------------------------
+
+const _list_column g_songListColumns[8] = {
+    {0, 0, 0, 0, 19},        {1, 30, 70, 30, 166},    {2, 206, 31, 236, 245}, {3, 254, 30, 254, 371},
+    {4, 381, 42, 420, 429},  {5, 470, 30, 498, 507},  {6, 547, 28, 573, 582}, {-1, 0, 0, 0, 0},
+};
+
+namespace {
+
+CPopupEditStyleSongList& SongEditStyle()
+{
+    static CPopupEditStyleSongList style;
+    return style;
+}
+
+}  // namespace
+
+CPopupEditStyleSongList::CPopupEditStyleSongList()
+{
+    m_windowStyle = 0x50800080;
+    m_font = &WinFontArial12.GetFont();
+    m_leftMargin = 8;
+    m_rightMargin = 0;
+    m_extraLineHeight = 6;
+    m_textColor = RGB(0, 0, 0);
+    m_bkColor = RGB(255, 255, 255);
+    m_selectAll = true;
+}
+
+void CPaneSongListView::CreateScrollers(LDataStream& stream)
+{
+    LPaneScrollView::CreateScrollers(stream);
+    if (LScroller* h = GetHScroller())
+        h->SetLineStep(CPaneGenListBody::ROW_HEIGHT);
+}
+
+LONG CPaneSongListView::GetContentWidth() const { return std::max(MIN_CONTENT_WIDTH, LPaneScrollView::GetContentWidth()); }
+
+CPaneSongListHeader::CPaneSongListHeader(LDataStream& stream, LPane* parent)
+    : CPaneGenListHeader(stream, parent, IMAGE_ID)
+{
+    SetColumns(g_songListColumns);
+    SetRszFollow(&g_rszStretchX);
+    SetBindingTarget(this);
+}
+
+void CPaneSongListHeader::Paint(LGraphPort* port)
+{
+    if (m_offset == 0) {
+        CPaneGenListHeader::Paint(port);
+        return;
+    }
+    // The strip under the whole pane first: shifted, the titles leave its right end bare.
+    if (LImageData* image = GetImage()) {
+        const CRect strip(0, 0, image->GetWidth() - 1, FRAME_HEIGHT);
+        image->StretchDraw(port, GetLocalRect(), &strip);
+    }
+    CDC* dc = port->GetDC();
+    const CPoint old = dc->OffsetViewportOrg(m_offset, 0);
+    CPaneGenListHeader::Paint(port);
+    dc->SetViewportOrg(old);
+}
+
+void CPaneSongListHeader::OnScrollChanged(LScroller* scroller)
+{
+    m_offset = scroller ? -scroller->GetPos() : 0;
+    RedrawLater();
+}
+
+// ---- body -------------------------------------------------------------------------------
+
+CPaneSongListBody::CPaneSongListBody(LDataStream& stream, LPane* parent)
+    : CPaneGenListBody(stream, parent), LCursor(this), m_loaded(static_cast<LPane*>(this))
+{
+    SetColumns(g_songListColumns);
+    SetScrollerId(SCROLLER_ID);
+    SetRszFollow(&g_rszStretchXY);
+    m_loaded.SetPrm(PrmKeyOf(PRMID_SONG_CURRENT));
+    SetInterval(AUTO_SCROLL_MS);
+    ArmPeriodical();
+}
+
+CPaneSongListBody::~CPaneSongListBody()
+{
+    if (LDragObject::GetDragSource() == this)
+        LDragObject::EndDrag(false);
+}
+
+LONG CPaneSongListBody::GetRowCount() { return GetSongListManager().GetList()->GetCount(); }
+
+int CPaneSongListBody::GetEditColumnAt(CPoint point, LONG row)
+{
+    if (GetHelmLockManager().IsLocked(true))
+        return -1;
+    if (point.x <= g_songListColumns[0].separatorX) {
+        ConfirmSongLoad(GetLWindow(), row);
+        return -1;
+    }
+    return point.x <= g_songListColumns[1].separatorX ? 1 : -1;
+}
+
+LPopupEditCtrl* CPaneSongListBody::CreateRowEditor(LONG row, int, LVariString& startText)
+{
+    auto* editor = new LPopupEditCtrl(this, RCDR_NAME_LENGTH, &SongEditStyle());
+    editor->SetOwnerValue(0, row);
+    startText = GetSongName(row);
+    return editor;
+}
+
+void CPaneSongListBody::OnPopupEditCommit(LPopupEditCtrl* editor)
+{
+    LVariString text;
+    editor->GetText(text);
+    RenameSong(GetLWindow() ? GetLWindow()->GetOwnerWnd() : nullptr, editor->GetOwnerValue(0), text.GetText());
+}
+
+void CPaneSongListBody::PaintCell(LGraphPort* port, const CRect& rect, LONG row, bool current)
+{
+    PaintRow(port, rect, row, current && HasFocus(), true);
+}
+
+void CPaneSongListBody::PaintRow(LGraphPort* port, const CRect& rect, LONG row, bool highlight, bool clipName)
+{
+    if (highlight)
+        port->FillSolidRect(rect, CURRENT_COLOR);
+    else
+        port->FillSolidRect(rect, (row & 1) ? STRIPE_ODD : STRIPE_EVEN);
+    if (IsLoadedSong(row))
+        DrawRowMarker(port, rect);
+    const _song_info* entry = GetSongListManager().GetList()->GetEntry(row);
+    if (!entry)
+        return;
+
+    LGPFontSaver font(port);
+    port->SetFont(&WinFontArial12);
+    port->SetColors(TEXT_COLOR, static_cast<COLORREF>(-1));
+    const LONG top = rect.top + 1;
+    const LVariString name = GetSongName(row);
+    if (clipName) {
+        DrawNameCell(port, rect, name.GetText());
+    } else {
+        port->MoveTo(rect.left + g_songListColumns[1].textX, top);
+        port->DrawText(name.GetText());
+    }
+    const auto right = [&](int column, const LVariString& text) {
+        port->MoveTo(rect.left + g_songListColumns[column].textX - WinFontArial12.GetTextWidth(text.GetText()), top);
+        port->DrawText(text.GetText());
+    };
+    LVariString text;
+    CTimeCodeCurSong length(static_cast<DWORD>(entry->length));
+    length.FormatElapsed(text);
+    right(2, text);
+    CDateTimeDraw(static_cast<DWORD>(entry->date), static_cast<DWORD>(entry->time)).Format(text);
+    port->MoveTo(rect.left + g_songListColumns[3].textX, top);
+    port->DrawText(text.GetText());
+    text.Format("%d", static_cast<int>(entry->tracks));
+    right(4, text);
+    FormatSampleRate(entry->sampleRate, text);
+    right(5, text);
+    FormatKBytes(static_cast<DWORD>(entry->size), text);
+    right(6, text);
+}
+
+void CPaneSongListBody::Paint(LGraphPort* port)
+{
+    CPaneGenListBody::Paint(port);
+    if (IsDragging() && m_dropLineY >= 0)
+        LGPDrawLine(port, POINT{0, m_dropLineY}, POINT{GetWidth(), m_dropLineY}, DROP_LINE_COLOR);
+}
+
+void CPaneSongListBody::OnSongListChanged()
+{
+    const LONG count = GetRowCount();
+    if (count != m_lastCount) {
+        m_lastCount = count;
+        SetCellCount(count);
+        GetListScroller().SetRange(0, GetContentHeight());
+        if (GetCurrentIndex() >= count)
+            SetCurrent(count - 1, true);
+    }
+    if (!IsValidIndex(GetCurrentIndex()))
+        SetCurrent(0, true);
+    GetListScroller().NotifyChanged();
+    m_dragPending = false;
+    if (LDragObject::GetDragSource() == this)
+        LDragObject::EndDrag(false);
+    RedrawLater();
+}
+
+bool CPaneSongListBody::OnKeyDown(LONG& key)
+{
+    const LONG code = GetKeyCode(key);
+    const LONG row = GetCurrentIndex();
+    const bool action = code == LKEY_DELETE || code == LKEY_BACKSPACE || code == LKEY_ENTER;
+    if (action && IsValidIndex(row)) {
+        if (GetHelmLockManager().IsLocked(true))
+            return true;
+        if (code == LKEY_ENTER)
+            ConfirmSongLoad(GetLWindow(), row);
+        else
+            ConfirmSongDelete(GetLWindow(), row);
+        return true;
+    }
+    return MoveCurrent(key);
+}
+
+bool CPaneSongListBody::OnLButtonDown(UINT, CPoint point)
+{
+    if (LPaneRoot* root = CPaneGenListBody::GetRoot())
+        root->SetFocusCursor(this);
+    const LONG row = IndexAtPoint(point.y);
+    if (IsValidIndex(row)) {
+        m_dragSource = row;
+        m_dropTarget = row;
+        m_dragPending = true;
+        SetCurrent(row, true);
+    }
+    RedrawLater();
+    RequestCapture();
+    return true;
+}
+
+bool CPaneSongListBody::IsDragging() const { return LDragObject::GetDragSource() == static_cast<const LMouseHandler*>(this); }
+
+void CPaneSongListBody::StartDrag(CPoint point)
+{
+    m_dragPending = false;
+    const CRect row = GetCellRect(m_dragSource, true);
+    auto* image = new LDragObject(row.Size());
+    PaintRow(image, CRect(0, 0, row.Width(), row.Height()), m_dragSource, false, false);
+    image->SetHotspot(CPoint(point.x - row.left, point.y - row.top));
+    m_pointerX = point.x;
+    m_pointerY = point.y;
+    m_dropTarget = -1;
+    m_dropLineY = -1;
+    LDragObject::BeginDrag(image, this);
+}
+
+void CPaneSongListBody::OnCaptureMove(UINT, CPoint point)
+{
+    if (m_dragPending) {
+        if (point != GetPressPoint() && IsValidIndex(m_dragSource))
+            StartDrag(point);
+        return;
+    }
+    if (!IsDragging())
+        return;
+    m_pointerX = point.x;
+    m_pointerY = point.y;
+    UpdateDropTarget();
+}
+
+LONG CPaneSongListBody::DropTargetAt(LONG y)
+{
+    y = std::clamp<LONG>(y, 0, GetHeight());
+    LONG target = (y + GetListScroller().GetPos() + ROW_HEIGHT / 2) / ROW_HEIGHT;
+    target = std::min(target, GetRowCount());
+    if (target == m_dragSource || target == m_dragSource + 1)
+        return -1;
+    return target;
+}
+
+void CPaneSongListBody::UpdateDropTarget()
+{
+    const LONG target = DropTargetAt(m_pointerY);
+    if (target == m_dropTarget)
+        return;
+    m_dropTarget = target;
+    m_dropLineY = target < 0 ? -1 : ROW_HEIGHT * target - GetListScroller().GetPos();
+    RedrawLater();
+}
+
+void CPaneSongListBody::OnPeriodical()
+{
+    if (!IsDragging())
+        return;
+    LScroller& scroller = GetListScroller();
+    const LONG before = scroller.GetPos();
+    if (m_pointerY < -ROW_HEIGHT / 2)
+        scroller.SetPos(before - ROW_HEIGHT);
+    else if (m_pointerY > GetHeight() + ROW_HEIGHT / 2)
+        scroller.SetPos(before + ROW_HEIGHT);
+    if (scroller.GetPos() != before) {
+        m_dropTarget = -2;   // the line moved with the rows: draw it again
+        UpdateDropTarget();
+    }
+}
+
+void CPaneSongListBody::OnDragEnd(bool dropped)
+{
+    m_dragPending = false;
+    const LONG target = m_dropTarget;
+    const LONG source = m_dragSource;
+    m_dropTarget = -1;
+    m_dropLineY = -1;
+    RedrawLater();
+    if (!dropped || target < 0 || !GetOnlineManager().IsOnline())
+        return;
+    // Refused under the lock before a progress dialog waits for a request never sent.
+    if (GetHelmLockManager().IsLocked(true))
+        return;
+    const LONG destination = source < target ? target - 1 : target;
+    (new CDlgProgressSongMove())->CreateAndShow();
+    SendSongMove(static_cast<int>(destination), static_cast<int>(source));
+    SetCurrent(destination, true);
 }
 
 // ---- closer -----------------------------------------------------------------------------

@@ -9,9 +9,15 @@
 #include "app/DlgMessage.h"
 #include "app/DlgProgress.h"
 #include "foundation/LVariString.h"
+#include "app/GenList.h"
+#include "foundation/LPeriodical.h"
+#include "panes/LCursor.h"
 #include "panes/LImageData.h"
+#include "panes/LMouseHandler.h"
 #include "panes/LPane.h"
+#include "panes/LScroller.h"
 #include "recorder/GenListManager.h"
+#include "recorder/PrmBindings.h"
 
 // The song list's frame in the left column: the view, the two scroll bars
 // and the header, with the corner square between the bars.
@@ -25,6 +31,90 @@ public:
 
 private:
     LImageDataRef m_corner{CORNER_IMAGE_ID, 0};
+};
+
+// The columns of the song list: mark, name, time, date, tracks, frequency, size.
+extern const _list_column g_songListColumns[8];
+
+// The in-place editor's look for song names.
+class CPopupEditStyleSongList : public LPopupEditStyle {
+public:
+    CPopupEditStyleSongList();
+};
+
+// Operands: int32 horizontal scroller id, int32 vertical scroller id. It
+// scrolls the body sideways only (the body scrolls its rows itself); the
+// content is at least as wide as the columns.
+class CPaneSongListView : public LPaneScrollView {
+public:
+    static constexpr LONG MIN_CONTENT_WIDTH = 582;
+
+    CPaneSongListView(LDataStream& stream, LPane* parent) : LPaneScrollView(stream, parent) {}
+    void CreateScrollers(LDataStream& stream) override;
+    LONG GetContentWidth() const override;
+};
+
+// The titles, moved sideways with the body.
+class CPaneSongListHeader : public CPaneGenListHeader, public LScrollListener {
+public:
+    static constexpr LONG IMAGE_ID = 202;
+
+    CPaneSongListHeader(LDataStream& stream, LPane* parent);
+    void Paint(LGraphPort* port) override;
+    void OnScrollChanged(LScroller* scroller) override;
+    LONG GetDrawOffset() const { return m_offset; }
+
+private:
+    LONG m_offset = 0;
+};
+
+// The rows: one song each, the loaded one marked. Enter loads, Delete and
+// Backspace delete, a double click loads (mark column) or renames (name
+// column), a drag moves a song.
+class CPaneSongListBody : public CPaneGenListBody, public CSongListListener, public LHMIPeriodical, public LCursor {
+public:
+    static constexpr COLORREF CURRENT_COLOR = RGB(130, 86, 32);
+    static constexpr COLORREF TEXT_COLOR = RGB(255, 255, 255);
+    static constexpr COLORREF DROP_LINE_COLOR = RGB(0, 160, 233);
+    static constexpr LONG SCROLLER_ID = 1;
+    static constexpr LONG AUTO_SCROLL_MS = 200;
+
+    CPaneSongListBody(LDataStream& stream, LPane* parent);
+    ~CPaneSongListBody() override;
+
+    LONG GetRowCount() override;
+    int GetEditColumnAt(CPoint point, LONG row) override;
+    LPopupEditCtrl* CreateRowEditor(LONG row, int column, LVariString& startText) override;
+    void OnPopupEditCommit(LPopupEditCtrl* editor) override;
+    void PaintCell(LGraphPort* port, const CRect& rect, LONG row, bool current) override;
+    void Paint(LGraphPort* port) override;
+    void OnSongListChanged() override;
+    bool OnKeyDown(LONG& key) override;
+
+    bool OnLButtonDown(UINT flags, CPoint point) override;
+    void OnCaptureMove(UINT flags, CPoint point) override;
+    void OnDragEnd(bool dropped) override;
+    void OnPeriodical() override;
+
+    // The drop row for a pointer y, -1 for none (on the source's own place).
+    LONG DropTargetAt(LONG y);
+    LONG GetDropTarget() const { return m_dropTarget; }
+    LONG GetDropLineY() const { return m_dropLineY; }
+    bool IsDragging() const;
+
+private:
+    void PaintRow(LGraphPort* port, const CRect& rect, LONG row, bool highlight, bool clipName);
+    void UpdateDropTarget();
+    void StartDrag(CPoint point);
+
+    CPrmListener m_loaded;
+    bool m_dragPending = false;
+    LONG m_dragSource = -1;
+    LONG m_dropTarget = -1;
+    LONG m_pointerX = 0;
+    LONG m_pointerY = 0;
+    LONG m_dropLineY = -1;
+    LONG m_lastCount = -1;
 };
 
 // Closes its window when the unit leaves the online state or the song list

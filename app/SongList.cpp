@@ -220,8 +220,11 @@ void CPaneSongListBody::OnSongListChanged()
         if (GetCurrentIndex() >= count)
             SetCurrent(count - 1, true);
     }
-    if (!IsValidIndex(GetCurrentIndex()))
-        SetCurrent(0, true);
+    // An emptied list has no current row, so the next one starts at row 0.
+    if (count == 0)
+        m_noCurrent = true;
+    if ((m_noCurrent || !IsValidIndex(GetCurrentIndex())) && SetCurrent(0, true))
+        m_noCurrent = false;
     GetListScroller().NotifyChanged();
     m_dragPending = false;
     if (LDragObject::GetDragSource() == this)

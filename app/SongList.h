@@ -115,6 +115,7 @@ private:
     LONG m_pointerY = 0;
     LONG m_dropLineY = -1;
     LONG m_lastCount = -1;
+    bool m_noCurrent = false;
 };
 
 // Closes its window when the unit leaves the online state or the song list

@@ -14,6 +14,7 @@
 #include "tests/app/program_run.h"
 #include "tests/app/transport_probe.h"
 #include "tests/recorder/lists_test_util.h"
+#include "tests/support/SimAddressMap.h"
 #include "tests/support/SimSongStep.h"
 #include "tests/support/SimTransport.h"
 
@@ -713,4 +714,142 @@ TEST_F(BarOnline, TheSongStepAsksInPlainModesAndSendsAtOnceInTheOthers)
     EXPECT_EQ(Requests(), std::vector<int>{13});
     EXPECT_TRUE(OpenConfirmTexts().empty());
     EXPECT_EQ(lists->CurrentSong(), 3);
+}
+
+TEST_F(BarOnline, DeleteAndTheSaveQuestionCarryTheRowAndCloseWhenTheListChanges)
+{
+    HWND hwnd = nullptr;
+    RECT row{};
+    ASSERT_TRUE(SongRowAt(2, hwnd, row));
+    Click(hwnd, POINT{row.left + 60, row.top + 8});
+    ASSERT_EQ(SongCurrentRow(), 2);
+    // The current row is highlighted while the list has the focus.
+    Run(50);
+    EXPECT_EQ(WindowPixel(row.left + 2, row.top + 2), static_cast<unsigned>(RGB(130, 86, 32)));
+
+    // Delete, and a failure the unit reports: the text as written.
+    Key(VK_DELETE);
+    ASSERT_EQ(OpenConfirmTexts(), std::vector<std::string>{"Do you want to delete \"Project A song 2\"?"});
+    lists->FailNext(7);
+    ClickConfirm(ConfirmButton::Ok);
+    ASSERT_TRUE(RunUntil([] { return !ProgressOpen() && !OpenNoticeTexts().empty(); }));
+    EXPECT_EQ(OpenNoticeTexts(), std::vector<std::string>{"Delete song failed.\t (icon)"});
+    EXPECT_EQ(lists->ControlCodes(), std::vector<int>{14});
+    CloseNotices();
+
+    // The unit reports the loaded song edited: a load asks to save first; the
+    // question carries the row and closes when the list changes under it.
+    const int editPos = SimMap::FindPosition(SimMap::kSystemTemp, 28, 0);   // the edited flag
+    ASSERT_GE(editPos, 0);
+    u->unit.SetValue(SimMap::kSystemTemp, 0, editPos, 1);
+    u->unit.SendParameters(SimMap::kSystemTemp, 0, editPos, SimMap::RowAt(SimMap::kSystemTemp, editPos).size);
+    ASSERT_TRUE(RunUntil([] { return GetTxPrmRW().GetValue(PRMID_ST_EDIT_FLAG) == 1; }, 500));
+    Apart();
+    Click(hwnd, POINT{row.left + 60, row.top + 8});
+    Key(VK_BACK);   // Backspace deletes too
+    ASSERT_EQ(OpenConfirmTexts(), std::vector<std::string>{"Do you want to delete \"Project A song 2\"?"});
+    ClickConfirm(ConfirmButton::Cancel);
+    Apart();
+    Click(hwnd, POINT{row.left + 60, row.top + 8});
+    Key(VK_RETURN);
+    ASSERT_EQ(OpenConfirmTexts(), std::vector<std::string>{"Do you want to load \"Project A song 2\" ?"});
+    ClickConfirm(ConfirmButton::Ok);
+    ASSERT_TRUE(RunUntil([] { return OpenConfirmTexts() == std::vector<std::string>{"Do you want to save current song?"}; }, 500));
+    lists->ChangeSong(0, [](SimSong& s) { s.name = "Moved away"; });
+    lists->SendEntry(SimLists::kSongEntry, 0);
+    ASSERT_TRUE(RunUntil([] { return OpenConfirmTexts().empty(); }, 1000));
+    EXPECT_EQ(lists->ControlCodes(), std::vector<int>{14});   // nothing loaded
+}
+
+TEST_F(BarOnline, RenamingInPlaceSendsTheNewNameAndNothingForTheSameName)
+{
+    HWND hwnd = nullptr;
+    RECT row{};
+    ASSERT_TRUE(SongRowAt(1, hwnd, row));
+    const POINT name{row.left + 60, row.top + 8};
+    const auto doubleClick = [&](POINT at) {
+        PlatformInputMouse(hwnd, PlatformMouse::LeftDown, at.x, at.y);
+        PlatformInputMouse(hwnd, PlatformMouse::LeftUp, at.x, at.y);
+        PlatformInputMouse(hwnd, PlatformMouse::LeftDown, at.x, at.y);
+        PlatformInputMouse(hwnd, PlatformMouse::LeftUp, at.x, at.y);
+        Quiet();
+    };
+    // Under the lock a double click only blinks the lock; so do Enter and Delete.
+    LPrmListenerVar<char>::StoreVar(GetHelmLockManager().GetLockFlag(), 1);
+    doubleClick(name);
+    EXPECT_FALSE(SongEditorOpen());
+    Key(VK_RETURN);
+    Key(VK_DELETE);
+    EXPECT_TRUE(OpenConfirmTexts().empty());
+    EXPECT_GT(GetHelmLockManager().GetRefusalCountdown(), 0);
+    LPrmListenerVar<char>::StoreVar(GetHelmLockManager().GetLockFlag(), 0);
+    Run(50);
+
+    // The same name (its trailing blanks aside) sends nothing.
+    Apart();
+    doubleClick(name);
+    ASSERT_TRUE(SongEditorOpen());
+    Key(VK_SPACE);   // a blank typed after the selected text replaces it...
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(SongEditorOpen());
+    Apart();
+    doubleClick(name);
+    ASSERT_TRUE(SongEditorOpen());
+    Key(VK_END);
+    Key(VK_SPACE);
+    Key(VK_RETURN);
+    EXPECT_FALSE(SongEditorOpen());
+    Run(100);
+    EXPECT_TRUE(lists->ControlCodes().empty());
+
+    // A new name goes out as project control 15 under its progress dialog.
+    Apart();
+    doubleClick(name);
+    ASSERT_TRUE(SongEditorOpen());
+    for (UINT vk : {UINT('T'), UINT('A'), UINT('K'), UINT('E')})
+        Key(vk, PLATFORM_MOD_SHIFT);
+    Key(VK_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return !lists->ControlCodes().empty() && !ProgressOpen(); }));
+    EXPECT_EQ(lists->ControlCodes(), std::vector<int>{15});
+    ASSERT_TRUE(RunUntil([] { return SongRows().size() == 4 && SongRows()[1] == "TAKE"; }));
+
+    // A double click in the mark column asks to load instead.
+    Apart();
+    doubleClick(POINT{row.left + 8, row.top + 8});
+    EXPECT_FALSE(SongEditorOpen());
+    EXPECT_EQ(OpenConfirmTexts(), std::vector<std::string>{"Do you want to load \"TAKE\" ?"});
+}
+
+TEST_F(BarOnline, DraggingBelowTheListScrollsItARowEvery200Ms)
+{
+    for (int i = 4; i < 14; ++i)
+        lists->AddSong(SimSong{"Extra " + std::to_string(i), 1000, 0, 10, 0, 0, 0, 8, {}});
+    lists->SendCounters();
+    ASSERT_TRUE(RunUntil([] { return SongRows().size() == 14 && SongRows()[13] == "Extra 13"; }));
+    Run(50);
+    HWND hwnd = nullptr;
+    RECT first{};
+    ASSERT_TRUE(SongRowAt(0, hwnd, first));
+    const int x = first.left + 60;
+    PlatformInputMouse(hwnd, PlatformMouse::LeftDown, x, first.top + 5);
+    PlatformInputMouse(hwnd, PlatformMouse::Move, x, first.top + 30);
+    // 160 rows of the body's pane end at first.top + 160: more than 9 below.
+    PlatformInputMouse(hwnd, PlatformMouse::Move, x, first.top + 160 + 20);
+    Quiet();
+    EXPECT_EQ(SongScrollPos(), 0);
+    ASSERT_TRUE(RunUntil([] { return SongScrollPos() > 0; }, 400));
+    const int start = SongScrollPos();
+    EXPECT_EQ(start, 18);
+    for (int k = 1; k <= 3; ++k) {
+        Run(200);
+        EXPECT_EQ(SongScrollPos(), start + 18 * k);
+    }
+    // Back inside the pane, it stops.
+    PlatformInputMouse(hwnd, PlatformMouse::Move, x, first.top + 80);
+    Quiet();
+    const int stopped = SongScrollPos();
+    Run(600);
+    EXPECT_EQ(SongScrollPos(), stopped);
+    PlatformInputMouse(hwnd, PlatformMouse::LeftUp, x, first.top + 80);
+    Quiet();
 }

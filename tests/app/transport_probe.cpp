@@ -189,6 +189,36 @@ int SongDropLineY()
     return body ? body->GetDropLineY() : -2;
 }
 
+int SongScrollPos()
+{
+    CPaneSongListBody* body = Find<CPaneSongListBody>();
+    return body ? body->GetListScroller().GetPos() : -1;
+}
+
+bool SongEditorOpen()
+{
+    CPaneSongListBody* body = Find<CPaneSongListBody>();
+    return body && body->GetOpenEditor() != nullptr;
+}
+
+unsigned WindowPixel(int x, int y)
+{
+    LPaneRoot* root = Root();
+    if (!root)
+        return 0xFFFFFFFFu;
+    PlatformFlushPaints();
+    HBITMAP image = PlatformCopyWindowImage(root->GetSafeHwnd());
+    if (!image)
+        return 0xFFFFFFFFu;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, image);
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::DeleteObject(image);
+    return c;
+}
+
 std::vector<std::string> OpenConfirmTexts()
 {
     std::vector<std::string> texts;

@@ -31,6 +31,10 @@ int SongCurrentRow();
 bool SongRowAt(int row, HWND& hwnd, RECT& rect);
 bool SongListHasFocus();
 int SongDropLineY();
+// The body's vertical scroll position.
+int SongScrollPos();
+// Whether a row editor is open, and its text.
+bool SongEditorOpen();
 
 // The first lines of the open confirmation boxes, oldest first.
 std::vector<std::string> OpenConfirmTexts();
@@ -39,6 +43,9 @@ enum class ConfirmButton { Ok, Cancel, Third };
 void ClickConfirm(ConfirmButton button);
 // A notice over the main window, as a failure report would open one.
 void OpenNotice(const char* text);
+
+// A pixel of the main window's root pane window as shown now (0x00BBGGRR).
+unsigned WindowPixel(int x, int y);
 
 // Pictures of the bar and of the song list frame for review.
 void TransportBarPicture(const char* name);

@@ -10,6 +10,11 @@
 #include "app/TimeBar.h"
 #include "app/TransportBar.h"
 #include "panes/LDataStreamPane.h"
+#include "panes/LPaneRoot.h"
+#include "panes/LWindow.h"
+#include "platform/wndtest.h"
+#include "tests/panes/input_test_util.h"
+#include "tests/panes/windows_test_util.h"
 #include "recorder/LEDBlink.h"
 #include "recorder/MarkerManager.h"
 #include "recorder/RcdrMainWnd.h"
@@ -470,4 +475,117 @@ TEST(PlayMode, TheNextAfterTheMaximumIsTheMinimum)
     EXPECT_EQ(CPaneTrnsPlayMode::NextMode(6, 0, 6), 0);
     EXPECT_EQ(CPaneTrnsPlayMode::NextMode(3, 0, 6), 4);
     EXPECT_EQ(CPaneTrnsPlayMode::NextMode(0, 0, 6), 1);
+}
+
+namespace {
+
+// The play time alone in a window of its own, so that it can take the focus.
+class PlayTimeWindow : public transtest::TransportTest {
+protected:
+    void SetUp() override
+    {
+        RegisterSkins();
+        transtest::TransportTest::SetUp();
+        SetRcdrUiThreadId(GetCurrentThreadId());
+        SetRcdrOnlineState(ONLINE_ONLINE);
+        m_script.Create(&LPaneFactoryOf<CPanePlayTime>, 0, 0, 0, 0);
+        m_script.End();
+        m_frame = new LFrameWnd(m_script.GetBytes());
+        ASSERT_TRUE(m_frame->Create(nullptr, "Play time", WS_OVERLAPPEDWINDOW, CRect(100, 100, 300, 200)));
+        m_app.m_pMainWnd = m_frame;
+        m_frame->ShowWindow(SW_SHOW);
+        m_root = m_frame->GetRootPaneWnd();
+        ASSERT_NE(m_root, nullptr);
+        m_time = dynamic_cast<CPanePlayTime*>(m_root->GetFirstChild());
+        ASSERT_NE(m_time, nullptr);
+    }
+    void TearDown() override
+    {
+        PlatformInputReleaseButtons();
+        m_app.m_pMainWnd = nullptr;
+        if (m_frame)
+            m_frame->SendMessage(WM_CLOSE);
+        PlatformProcessEvents();
+        SetRcdrOnlineState(ONLINE_OFFLINE);
+        transtest::TransportTest::TearDown();
+        SetRcdrUiThreadId(0);
+    }
+    COLORREF At(int x, int y)
+    {
+        m_time->Draw();
+        PlatformFlushPaints();
+        HBITMAP image = PlatformCopyWindowImage(m_root->GetSafeHwnd());
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ old = ::SelectObject(dc, image);
+        const COLORREF c = ::GetPixel(dc, x, y);
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+        ::DeleteObject(image);
+        return c;
+    }
+    void Key(LONG key) { m_time->OnKeyDown(key); }
+
+    windows_test::TestApp m_app;
+    input_test::TestClock m_clock;
+    LPaneScriptBuilder m_script;
+    LFrameWnd* m_frame = nullptr;
+    LPaneRoot* m_root = nullptr;
+    CPanePlayTime* m_time = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PlayTimeWindow, TheFieldBeingTypedIsLitAndItsDigitsComeFromTheDarkStrip)
+{
+    const LONG seconds = CPanePlayTime::CHAR_X[6];   // the field's first character
+    EXPECT_EQ(At(seconds, 10), Ref(PLAY_TIME_BACK));
+    ASSERT_TRUE(m_root->SetFocusCursor(m_time));
+    m_time->GetEditor().SetCursor(CTimeCodeEditor::CURSOR_SECONDS, true, true);
+    // Focused: the field in the focus colour, all digits lit.
+    EXPECT_EQ(At(seconds, 10), CPanePlayTime::FOCUS_COLOR);
+    EXPECT_EQ(At(seconds + 25, 10), CPanePlayTime::FOCUS_COLOR);
+    EXPECT_EQ(At(seconds + 1, 1), Ref(LitDigit(0)));
+    // Typing: the edit colour and the dark digits, for that field only; the
+    // first digit goes in from the right.
+    Key(LKEY_CHAR + '4');
+    ASSERT_TRUE(m_time->GetEditor().IsEditing());
+    EXPECT_EQ(At(seconds, 10), CPanePlayTime::EDIT_COLOR);
+    EXPECT_EQ(At(seconds + 1, 1), CPanePlayTime::EDIT_COLOR);   // the open digit shows no number
+    EXPECT_EQ(At(CPanePlayTime::CHAR_X[7] + 1, 1), Ref(DarkDigit(4)));
+    EXPECT_EQ(At(CPanePlayTime::CHAR_X[4] + 1, 1), Ref(LitDigit(0)));   // minutes
+    EXPECT_EQ(At(CPanePlayTime::CHAR_X[9] + 1, 1), Ref(LitDigit(0)));   // frames
+    // The second digit completes the field; the typing goes on in the next one.
+    Key(LKEY_CHAR + '2');
+    EXPECT_EQ(At(seconds + 1, 1), Ref(LitDigit(4)));
+    EXPECT_EQ(At(CPanePlayTime::CHAR_X[7] + 1, 1), Ref(LitDigit(2)));
+    EXPECT_EQ(At(seconds, 10), Ref(PLAY_TIME_BACK));
+    EXPECT_EQ(At(CPanePlayTime::CHAR_X[9], 10), CPanePlayTime::EDIT_COLOR);
+    EXPECT_EQ(At(CPanePlayTime::CHAR_X[9] + 1, 1), Ref(DarkDigit(0)));
+    // Offline the field cannot keep the focus: the typing ends, nothing lit.
+    SetRcdrOnlineState(ONLINE_OFFLINE);
+    GetOnlineManager().NotifyStateChanged();
+    EXPECT_FALSE(m_time->HasFocus());
+    EXPECT_FALSE(m_time->GetEditor().IsEditing());
+    EXPECT_EQ(At(seconds, 10), Ref(PLAY_TIME_BACK));
+    EXPECT_EQ(At(seconds + 1, 1), Ref(LitDigit(0)));
+    // And cannot take it again.
+    EXPECT_FALSE(m_root->SetFocusCursor(m_time));
+    // Online under the lock neither; asking blinks the lock lamp.
+    SetRcdrOnlineState(ONLINE_ONLINE);
+    LPrmListenerVar<char>::StoreVar(GetHelmLockManager().GetLockFlag(), 1);
+    EXPECT_FALSE(m_root->SetFocusCursor(m_time));
+    EXPECT_EQ(GetHelmLockManager().GetRefusalCountdown(), CHelmLockManager::REFUSAL_BLINK_MS);
+    LPrmListenerVar<char>::StoreVar(GetHelmLockManager().GetLockFlag(), 0);
+    EXPECT_TRUE(m_root->SetFocusCursor(m_time));
+}
+
+TEST(PlayTimeFields, ThePointerPicksTheFieldByTheDigitsRightEdges)
+{
+    struct Case {
+        LONG x;
+        int field;
+    };
+    const Case cases[] = {{0, 0}, {12, 0}, {27, 0}, {28, 1}, {58, 1}, {59, 2}, {89, 2}, {90, 3}, {105, 3}, {118, 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CPanePlayTime::FieldAt(c.x), c.field) << c.x;
 }

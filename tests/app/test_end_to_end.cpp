@@ -354,6 +354,15 @@ protected:
         PlatformInputMouse(hwnd, PlatformMouse::LeftUp, at.x, at.y);
         Quiet();
     }
+    // Two clicks at one clock reading.
+    void DoubleClick(HWND hwnd, POINT at)
+    {
+        for (int i = 0; i < 2; ++i) {
+            PlatformInputMouse(hwnd, PlatformMouse::LeftDown, at.x, at.y);
+            PlatformInputMouse(hwnd, PlatformMouse::LeftUp, at.x, at.y);
+        }
+        Quiet();
+    }
     POINT Centre(BarPane which, HWND& hwnd)
     {
         RECT r{};
@@ -464,11 +473,7 @@ TEST_F(BarOnline, ATypedTimeAndEnterLocatesAndTheWheelStepsAtOnce)
     ASSERT_TRUE(BarPaneAt(BarPane::PlayTime, hwnd, r));
     // A double click on the seconds field takes the focus (online, unlocked).
     const POINT seconds{r.left + 80, r.top + 10};
-    PlatformInputMouse(hwnd, PlatformMouse::LeftDown, seconds.x, seconds.y);
-    PlatformInputMouse(hwnd, PlatformMouse::LeftUp, seconds.x, seconds.y);
-    PlatformInputMouse(hwnd, PlatformMouse::LeftDown, seconds.x, seconds.y);
-    PlatformInputMouse(hwnd, PlatformMouse::LeftUp, seconds.x, seconds.y);
-    Quiet();
+    DoubleClick(hwnd, seconds);
     ASSERT_TRUE(PlayTimeHasFocus());
     EXPECT_FALSE(PlayTimeEditing());
     Key('1');
@@ -485,11 +490,7 @@ TEST_F(BarOnline, ATypedTimeAndEnterLocatesAndTheWheelStepsAtOnce)
     // Escape leaves without a locate; so does a right click.
     Apart();
     u->unit.ClearReceived();
-    PlatformInputMouse(hwnd, PlatformMouse::LeftDown, seconds.x, seconds.y);
-    PlatformInputMouse(hwnd, PlatformMouse::LeftUp, seconds.x, seconds.y);
-    PlatformInputMouse(hwnd, PlatformMouse::LeftDown, seconds.x, seconds.y);
-    PlatformInputMouse(hwnd, PlatformMouse::LeftUp, seconds.x, seconds.y);
-    Quiet();
+    DoubleClick(hwnd, seconds);
     ASSERT_TRUE(PlayTimeHasFocus());
     Key('5');
     Key(VK_ESCAPE);
@@ -498,11 +499,7 @@ TEST_F(BarOnline, ATypedTimeAndEnterLocatesAndTheWheelStepsAtOnce)
 
     // With the focus the wheel steps the field at once: one locate a notch.
     Apart();
-    PlatformInputMouse(hwnd, PlatformMouse::LeftDown, seconds.x, seconds.y);
-    PlatformInputMouse(hwnd, PlatformMouse::LeftUp, seconds.x, seconds.y);
-    PlatformInputMouse(hwnd, PlatformMouse::LeftDown, seconds.x, seconds.y);
-    PlatformInputMouse(hwnd, PlatformMouse::LeftUp, seconds.x, seconds.y);
-    Quiet();
+    DoubleClick(hwnd, seconds);
     ASSERT_TRUE(PlayTimeHasFocus());
     PlatformInputWheel(hwnd, 120, seconds.x, seconds.y);
     Quiet();
@@ -767,13 +764,7 @@ TEST_F(BarOnline, RenamingInPlaceSendsTheNewNameAndNothingForTheSameName)
     RECT row{};
     ASSERT_TRUE(SongRowAt(1, hwnd, row));
     const POINT name{row.left + 60, row.top + 8};
-    const auto doubleClick = [&](POINT at) {
-        PlatformInputMouse(hwnd, PlatformMouse::LeftDown, at.x, at.y);
-        PlatformInputMouse(hwnd, PlatformMouse::LeftUp, at.x, at.y);
-        PlatformInputMouse(hwnd, PlatformMouse::LeftDown, at.x, at.y);
-        PlatformInputMouse(hwnd, PlatformMouse::LeftUp, at.x, at.y);
-        Quiet();
-    };
+    const auto doubleClick = [&](POINT at) { DoubleClick(hwnd, at); };
     // Under the lock a double click only blinks the lock; so do Enter and Delete.
     LPrmListenerVar<char>::StoreVar(GetHelmLockManager().GetLockFlag(), 1);
     doubleClick(name);

@@ -844,3 +844,72 @@ TEST_F(BarOnline, DraggingBelowTheListScrollsItARowEvery200Ms)
     PlatformInputMouse(hwnd, PlatformMouse::LeftUp, x, first.top + 80);
     Quiet();
 }
+
+TEST_F(BarOnline, TransportButtonsActOnThePressAndTheSwitchesOnTheRelease)
+{
+    struct Case {
+        const char* name;
+        BarPane pane;
+        std::vector<int> onPress;     // transport requests
+        std::vector<int> onRelease;
+    };
+    const Case cases[] = {
+        {"A-B", BarPane::AB, {15}, {}},
+        {"song next in play mode 0 asks first", BarPane::SongNext, {}, {}},
+        {"play mode: the next mode, on the release", BarPane::PlayMode, {}, {14}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Apart();
+        u->unit.ClearReceived();
+        HWND hwnd = nullptr;
+        const POINT at = Centre(c.pane, hwnd);
+        PlatformInputMouse(hwnd, PlatformMouse::LeftDown, at.x, at.y);
+        Quiet();
+        EXPECT_EQ(Requests(), c.onPress);
+        PlatformInputMouse(hwnd, PlatformMouse::LeftUp, at.x, at.y);
+        Quiet();
+        std::vector<int> all = c.onPress;
+        all.insert(all.end(), c.onRelease.begin(), c.onRelease.end());
+        EXPECT_EQ(Requests(), all);
+        while (!OpenConfirmTexts().empty())
+            ClickConfirm(ConfirmButton::Cancel);
+    }
+    ASSERT_TRUE(RunUntil([] { return GetTxPrmRW().GetValue(PRMID_PRJ_PLAY_MODE) == 1; }, 500));
+
+    // The lock switch turns on with the release; its lamp follows the switch.
+    Apart();
+    HWND hwnd = nullptr;
+    const POINT lock = Centre(BarPane::Lock, hwnd);
+    PlatformInputMouse(hwnd, PlatformMouse::LeftDown, lock.x, lock.y);
+    Quiet();
+    EXPECT_EQ(*GetHelmLockManager().GetLockFlag(), 0);
+    PlatformInputMouse(hwnd, PlatformMouse::LeftUp, lock.x, lock.y);
+    Quiet();
+    EXPECT_NE(*GetHelmLockManager().GetLockFlag(), 0);
+    ASSERT_TRUE(RunUntil([] { return BarLamp(BarPane::Lock) == 1; }, 500));
+    // Locked, the transport buttons only blink it.
+    Apart();
+    u->unit.ClearReceived();
+    const POINT play = Centre(BarPane::Play, hwnd);
+    Click(hwnd, play);
+    EXPECT_TRUE(Mmc().empty());
+    EXPECT_GT(GetHelmLockManager().GetRefusalCountdown(), 0);
+    Apart();
+    Click(hwnd, lock);
+    EXPECT_EQ(*GetHelmLockManager().GetLockFlag(), 0);
+
+    // Online: a press asks nothing, the release asks whether to go offline.
+    Apart();
+    const POINT online = Centre(BarPane::Online, hwnd);
+    EXPECT_EQ(BarLamp(BarPane::Online), 1);
+    PlatformInputMouse(hwnd, PlatformMouse::LeftDown, online.x, online.y);
+    Quiet();
+    EXPECT_TRUE(OpenConfirmTexts().empty());
+    PlatformInputMouse(hwnd, PlatformMouse::LeftUp, online.x, online.y);
+    Quiet();
+    EXPECT_EQ(OpenConfirmTexts(), std::vector<std::string>{"Are you sure you want to change to Offline state?"});
+    ClickConfirm(ConfirmButton::Ok);
+    ASSERT_TRUE(RunUntil([] { return GetOnlineManager().GetState() == ONLINE_OFFLINE; }));
+    EXPECT_EQ(BarLamp(BarPane::Online), 0);
+}

@@ -835,6 +835,15 @@ TEST_F(BarOnline, DraggingBelowTheListScrollsItARowEvery200Ms)
         Run(200);
         EXPECT_EQ(SongScrollPos(), start + 18 * k);
     }
+    // Sideways the header moves with the body, as far as the columns reach (582 - 274).
+    SongScrollSideways(100);
+    EXPECT_EQ(SongBodyX(), -100);
+    EXPECT_EQ(SongHeaderOffset(), -100);
+    SongScrollSideways(1000);
+    EXPECT_EQ(SongBodyX(), -308);
+    EXPECT_EQ(SongHeaderOffset(), -308);
+    SongScrollSideways(0);
+
     // Back inside the pane, it stops.
     PlatformInputMouse(hwnd, PlatformMouse::Move, x, first.top + 80);
     Quiet();

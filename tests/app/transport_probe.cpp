@@ -195,6 +195,25 @@ int SongScrollPos()
     return body ? body->GetListScroller().GetPos() : -1;
 }
 
+void SongScrollSideways(int position)
+{
+    if (CPaneSongListView* view = Find<CPaneSongListView>())
+        if (LScroller* h = view->GetHScroller())
+            h->SetPos(position);
+}
+
+int SongHeaderOffset()
+{
+    CPaneSongListHeader* header = Find<CPaneSongListHeader>();
+    return header ? header->GetDrawOffset() : 1;
+}
+
+int SongBodyX()
+{
+    CPaneSongListBody* body = Find<CPaneSongListBody>();
+    return body ? body->GetRectInParent().left : 1;
+}
+
 bool SongEditorOpen()
 {
     CPaneSongListBody* body = Find<CPaneSongListBody>();

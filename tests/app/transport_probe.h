@@ -33,7 +33,11 @@ bool SongListHasFocus();
 int SongDropLineY();
 // The body's vertical scroll position.
 int SongScrollPos();
-// Whether a row editor is open, and its text.
+// Scrolls the list sideways; the header's drawing offset and the body's x in the view.
+void SongScrollSideways(int position);
+int SongHeaderOffset();
+int SongBodyX();
+// Whether a row editor is open.
 bool SongEditorOpen();
 
 // The first lines of the open confirmation boxes, oldest first.

@@ -284,7 +284,8 @@ void CPaneSongListBody::StartDrag(CPoint point)
 void CPaneSongListBody::OnCaptureMove(UINT, CPoint point)
 {
     if (m_dragPending) {
-        if (point != GetPressPoint() && IsValidIndex(m_dragSource))
+        const CPoint press = GetPressPoint();
+        if ((point.x != press.x || point.y != press.y) && IsValidIndex(m_dragSource))
             StartDrag(point);
         return;
     }

@@ -922,3 +922,63 @@ TEST_F(BarOnline, TransportButtonsActOnThePressAndTheSwitchesOnTheRelease)
     ASSERT_TRUE(RunUntil([] { return GetOnlineManager().GetState() == ONLINE_OFFLINE; }));
     EXPECT_EQ(BarLamp(BarPane::Online), 0);
 }
+
+TEST_F(BarOnline, TheSongStepByPlayModePlaceAndTransportState)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        int song;     // loaded, at its start
+        int status;   // the unit's recorder state
+        bool next;
+        std::vector<int> requests;
+        std::string question;   // empty: none
+    };
+    const Case cases[] = {
+        {"mode 3 at the first song: at once", 3, 0, SimTransport::kStop, false, {12}, ""},
+        {"mode 6 at the last song: at once", 6, 3, SimTransport::kStop, true, {13}, ""},
+        {"mode 2 while playing: at once", 2, 1, SimTransport::kPlay, true, {13}, ""},
+        {"mode 1 at the last song: nothing", 1, 3, SimTransport::kStop, true, {}, ""},
+        {"mode 4 at the first song: nothing", 4, 0, SimTransport::kStop, false, {}, ""},
+        {"mode 5: asks for the next", 5, 1, SimTransport::kStop, true, {}, "Do you want to load \"Project A song 2\" ?"},
+        {"mode 0: asks for the previous", 0, 2, SimTransport::kStop, false, {}, "Do you want to load \"Project A song 1\" ?"},
+        {"recording: nothing", 2, 1, SimTransport::kRec, true, {}, ""},
+        {"record blinking: nothing", 0, 1, SimTransport::kRecBlink, true, {}, ""},
+        {"play and record blinking: nothing", 6, 1, SimTransport::kPlayRecBlink, false, {}, ""},
+    };
+    const int modePos = SimMap::FindPosition(SimMap::kProject, 18, 0);
+    ASSERT_GE(modePos, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        transport->SetStatus(SimTransport::kStop);
+        lists->SetProjects(lists->Projects(), 0, c.song);
+        lists->SendCounters();
+        u->unit.SendDump(0x14);   // the loaded song's values, its start among them
+        u->unit.SetValue(SimMap::kProject, 0, modePos, c.mode);
+        u->unit.SendParameters(SimMap::kProject, 0, modePos, 1);
+        transport->Locate(static_cast<uint32_t>(1000 * c.song));   // the song's start
+        ASSERT_TRUE(RunUntil([&] {
+            return GetTxPrmRW().GetValue(PRMID_SONG_CURRENT) == c.song &&
+                   GetTxPrmRW().GetValue(PRMID_PRJ_PLAY_MODE) == c.mode &&
+                   GetTxPrmRW().GetValue(PRMID_SONG_START) == 1000 * c.song &&
+                   GetTransportCtrl().GetSongPosition() == 0;
+        }));
+        if (c.status != SimTransport::kStop) {
+            transport->SetStatus(c.status);
+            ASSERT_TRUE(RunUntil([&] { return GetTransportCtrl().GetTransportState() != TRNS_STOP; }));
+        }
+        Apart();
+        u->unit.ClearReceived();
+        HWND hwnd = nullptr;
+        const POINT at = Centre(c.next ? BarPane::SongNext : BarPane::SongPrev, hwnd);
+        PlatformInputMouse(hwnd, PlatformMouse::LeftDown, at.x, at.y);
+        Quiet();
+        EXPECT_EQ(Requests(), c.requests);
+        EXPECT_EQ(OpenConfirmTexts(), c.question.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.question});
+        PlatformInputMouse(hwnd, PlatformMouse::LeftUp, at.x, at.y);
+        Quiet();
+        while (!OpenConfirmTexts().empty())
+            ClickConfirm(ConfirmButton::Cancel);
+    }
+    transport->SetStatus(SimTransport::kStop);
+}

@@ -296,6 +296,13 @@ void CPaneSongListBody::OnCaptureMove(UINT, CPoint point)
     UpdateDropTarget();
 }
 
+void CPaneSongListBody::OnCaptureEnd()
+{
+    // A click that never moved leaves no drag waiting for the next capture.
+    m_dragPending = false;
+    CPaneGenListBody::OnCaptureEnd();
+}
+
 LONG CPaneSongListBody::DropTargetAt(LONG y)
 {
     y = std::clamp<LONG>(y, 0, GetHeight());

@@ -93,6 +93,7 @@ public:
 
     bool OnLButtonDown(UINT flags, CPoint point) override;
     void OnCaptureMove(UINT flags, CPoint point) override;
+    void OnCaptureEnd() override;
     void OnDragEnd(bool dropped) override;
     void OnPeriodical() override;
 

@@ -5,6 +5,7 @@
 #include "app/DlgOnline.h"
 #include "app/DlgProjectSettings.h"
 #include "app/Templates.h"
+#include "app/SongList.h"
 
 void InstallDialogEntries()
 {
@@ -12,4 +13,5 @@ void InstallDialogEntries()
     AppEntries().unitSelection = [] { ShowOnlineDialog(); };
     InstallSettingsDialogEntries();
     InstallTemplateEntries();
+    InstallSongListEntries();
 }

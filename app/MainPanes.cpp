@@ -5,6 +5,8 @@
 
 #include "app/MeterPanes.h"
 #include "app/TrackStrips.h"
+#include "app/SongList.h"
+#include "app/TransportBar.h"
 #include "panes/LDataStreamPane.h"
 #include "panes/LFrameDraw.h"
 #include "panes/LGraphPort.h"
@@ -15,7 +17,6 @@ namespace {
 constexpr LONG MONITOR_GAIN_PRM = 0x20000500;
 
 const LPaneRszFollowFit g_rszMonitorFrame(0x12);
-const LPaneRszFollowFit g_rszTransport(0x12);
 
 // Entries that later parts of the program draw: a plain pane of the scripted
 // rectangle; the script gives its rule.
@@ -23,15 +24,6 @@ LPane* PlaceholderFactory(LDataStream& stream, LPane* parent)
 {
     return new (std::nothrow) LPane(stream, parent);
 }
-
-// The transport bar's place lies on no frame: until the bar is built it is
-// filled with the ground colour, so nothing stale shows there; it follows
-// the bottom edge as the bar will.
-class CPanePlaceholderGround : public LPane {
-public:
-    CPanePlaceholderGround(LDataStream& stream, LPane* parent) : LPane(stream, parent) { SetRszFollow(&g_rszTransport); }
-    void Paint(LGraphPort* port) override { port->FillSolidRect(GetLocalRect(), RGB(14, 16, 18)); }
-};
 
 LPane* DialLFactory(LDataStream& stream, LPane* parent)
 {
@@ -54,15 +46,16 @@ void LeftColumn(LPaneScriptBuilder& s)
         .Create(&PlaceholderFactory, 6, 6, 0, 0)                              // project list button
         .Create(&PlaceholderFactory, 230, 6, 0, 0).RszFollow(&g_rszMoveX)      // project save button
         .End();
-    s.Create(&PlaceholderFactory, 0, 108, -1, 188).RszFollow(&g_rszStretchX);  // song list frame
+    s.Create(&LPaneFactoryOf<CPaneSongListFrame>, 0, 108, -1, 188);
     s.Children();
-    s.Create(&PlaceholderFactory, 0, 17, -12, -12).RszFollow(&g_rszStretchXY);   // song list view
-    s.Children().Create(&PlaceholderFactory, 0, 0, 582, -1).RszFollow(&g_rszStretchXY).End();
+    s.Create(&LPaneFactoryOf<CPaneSongListView>, 0, 17, -12, -12).Op32(0).Op32(-2).RszFollow(&g_rszStretchXY);
+    s.Children().Create(&LPaneFactoryOf<CPaneSongListBody>, 0, 0, 582, -1).End();
     s.Create(&LPaneFactoryOf<CPaneScrollBarV>, 274, 0, 0, -12);
     LScrollListener::BindScroller(s, -1, 1);
     s.Create(&LPaneFactoryOf<CPaneScrollBarH>, 0, 177, -12, 0);
     LScrollListener::BindScroller(s, -1, 0);
-    s.Create(&PlaceholderFactory, 0, 0, -12, 17).RszFollow(&g_rszStretchX);   // song list header
+    s.Create(&LPaneFactoryOf<CPaneSongListHeader>, 0, 0, -12, 17);
+    LScrollListener::BindScroller(s, -1, 0);
     s.End();
     s.Create(&PlaceholderFactory, 0, 296, -1, 269);                          // project information
     s.Create(&LPaneFactoryOf<CPaneMonitorFrame>, 0, 565, 0, -1);
@@ -175,7 +168,7 @@ const BYTE* MainPaneScript()
         s->End();
         s->Create(&LPaneFactoryOf<CPaneCenterSplitter>, 296, 7, 7, -8).RszFollow(&g_rszStretchY);
         s->End();
-        s->Create(&LPaneFactoryOf<CPanePlaceholderGround>, 0, 655, -1, 43);   // transport bar
+        s->Create(&LPaneFactoryOf<CPaneTransportFrm>, 0, 655, -1, 43);
         s->End();
         return s;
     }();

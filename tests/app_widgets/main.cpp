@@ -13,7 +13,7 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     PlatformStartGui(argc, argv);
-    rcdrtest::StartUp();   // the lists follow the lock switch
+    rcdrtest::StartUp();   // the lists and the transport bar follow the recorder
     widgets_test::RegisterFixtureSkins();
     meter_fixture::RegisterMeterImages();
     int result = 0;

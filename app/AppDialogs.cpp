@@ -1,6 +1,7 @@
 #include "app/AppDialogs.h"
 
 #include "app/AppEntries.h"
+#include "app/DlgInitAbout.h"
 #include "app/DlgMessage.h"
 #include "app/DlgOnline.h"
 
@@ -8,4 +9,5 @@ void InstallDialogEntries()
 {
     InstallMessageBoxEntries();
     AppEntries().unitSelection = [] { ShowOnlineDialog(); };
+    InstallInitAboutEntries();
 }

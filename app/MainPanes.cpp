@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/TitlePanes.h"
 #include "panes/LDataStreamPane.h"
 #include "panes/LFrameDraw.h"
 #include "panes/LGraphPort.h"
@@ -63,10 +64,10 @@ LPaneScriptBuilder& MonitorGain(LPaneScriptBuilder& s)
 // The left column: title, song list, project information, monitor section.
 void LeftColumn(LPaneScriptBuilder& s)
 {
-    s.Create(&PlaceholderFactory, 0, 0, 0, 108).RszFollow(&g_rszStretchX);   // project title
+    s.Create(&LPaneFactoryOf<CPaneProjectTitle>, 0, 0, 0, 108).RszFollow(&g_rszStretchX);
     s.Children()
-        .Create(&PlaceholderFactory, 6, 6, 0, 0)                              // project list button
-        .Create(&PlaceholderFactory, 230, 6, 0, 0).RszFollow(&g_rszMoveX)      // project save button
+        .Create(&LPaneFactoryOf<CPaneBtnPrjList>, 6, 6, 0, 0)
+        .Create(&LPaneFactoryOf<CPaneBtnPrjSave>, 230, 6, 0, 0).RszFollow(&g_rszMoveX)
         .End();
     s.Create(&PlaceholderFactory, 0, 108, -1, 188).RszFollow(&g_rszStretchX);  // song list frame
     s.Children();
@@ -78,7 +79,7 @@ void LeftColumn(LPaneScriptBuilder& s)
     LScrollListener::BindScroller(s, -1, 0);
     s.Create(&PlaceholderFactory, 0, 0, -12, 17).RszFollow(&g_rszStretchX);   // song list header
     s.End();
-    s.Create(&PlaceholderFactory, 0, 296, -1, 269);                          // project information
+    s.Create(&LPaneFactoryOf<CPanePrjInfoFrame>, 0, 296, -1, 269);
     s.Create(&LPaneFactoryOf<CPaneMonitorFrame>, 0, 565, 0, -1);
     s.Children();
     s.Create(&DialLFactory, 16, 34, 0, 0);

@@ -3,9 +3,11 @@
 #include "app/AppEntries.h"
 #include "app/DlgMessage.h"
 #include "app/DlgOnline.h"
+#include "app/SongList.h"
 
 void InstallDialogEntries()
 {
     InstallMessageBoxEntries();
     AppEntries().unitSelection = [] { ShowOnlineDialog(); };
+    InstallSongListEntries();
 }

@@ -12,7 +12,7 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     PlatformStartGui(argc, argv);
-    rcdrtest::StartUp();   // the transport bar's panes listen to the recorder
+    rcdrtest::StartUp();   // the lists and the transport bar follow the recorder
     widgets_test::RegisterFixtureSkins();
     int result = 0;
     {

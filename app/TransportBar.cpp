@@ -7,6 +7,7 @@
 #include "app/TimeBar.h"
 #include "panes/LDataStreamPane.h"
 #include "panes/LGraphPort.h"
+#include "panes/LPaneRoot.h"
 #include "recorder/RcdrPrmRW.h"
 
 namespace {
@@ -278,6 +279,14 @@ void CPaneSyncSrc::Paint(LGraphPort* port)
 
 // ---- play time ----------------------------------------------------------------------------
 
+DWORD CPlayTimeEditor::GetTicks() { return m_pane->GetShownTicks(); }
+
+void CPlayTimeEditor::OnTextChanged() { m_pane->RedrawLater(); }
+
+void CPlayTimeEditor::OnCursorMoved() { m_pane->RedrawLater(); }
+
+void CPlayTimeEditor::OnValueChanged() { TrnsLocate(GetValueTicks()); }
+
 CPanePlayTime::CPanePlayTime(LDataStream& stream, LPane* parent)
     : LPaneImage(stream, parent, IMAGE_ID), LCursor(this), LMouseHandler(this), m_shown(GetSongStartHmsf())
 {
@@ -285,7 +294,11 @@ CPanePlayTime::CPanePlayTime(LDataStream& stream, LPane* parent)
         m_digitWidth = digits->GetWidth() / 10;
         m_digitHeight = digits->GetHeight();
     }
+    m_editor.SetSongStart(GetTransportCtrl().GetSongStart());
+    m_editor.SetTicks(GetShownTicks(), false);
 }
+
+DWORD CPanePlayTime::GetShownTicks() const { return GetSongTicks(m_shown); }
 
 int CPanePlayTime::FieldAt(LONG x)
 {
@@ -302,11 +315,14 @@ int CPanePlayTime::FieldAt(LONG x)
 
 void CPanePlayTime::OnTransportTimeChanged()
 {
+    m_editor.SetSongStart(GetTransportCtrl().GetSongStart());
     const _tc_hmsf now = GetTransportCtrl().GetCurrentTc();
     if (CompareTcHmsf(now, m_shown) != 0) {
         CopyTcHmsf(m_shown, now);
         RedrawLater();
     }
+    if (!m_editor.IsEditing())
+        m_editor.SetTicks(GetShownTicks(), false);
 }
 
 bool CPanePlayTime::IsSelectable() const
@@ -321,22 +337,114 @@ void CPanePlayTime::RecheckSelectable()
     m_mayBlinkRefusal = 1;
 }
 
+bool CPanePlayTime::IsCurrent() const { return GetGroup() && GetGroup()->GetCurrent() == this; }
+
+void CPanePlayTime::ClearRootCursors()
+{
+    if (LPaneRoot* root = LPaneImage::GetRoot())
+        root->ClearCursors();
+}
+
+void CPanePlayTime::OnCursorChanged()
+{
+    if (!HasFocus())
+        m_editor.EndEdit();
+    LCursor::OnCursorChanged();
+}
+
+bool CPanePlayTime::OnKeyDown(LONG& key)
+{
+    switch (GetKeyCode(key)) {
+    case LKEY_ENTER:
+        if (m_editor.IsEditing()) {
+            CTimeCodeCurSong typed;
+            typed.SetSongStart(GetTransportCtrl().GetSongStart());
+            if (typed.ParseHmsf(m_editor.GetText().GetText()))
+                TrnsLocate(typed.GetTicks());
+        }
+        ClearRootCursors();
+        return true;
+    case LKEY_ESCAPE:
+        ClearRootCursors();
+        return true;
+    default:
+        return m_editor.ProcessKey(key);
+    }
+}
+
+bool CPanePlayTime::OnMouseWheel(CPoint, int, double notches)
+{
+    if (!HasFocus())
+        return false;
+    m_editor.Step(notches);
+    return true;
+}
+
+bool CPanePlayTime::OnMouseWheel(UINT, CPoint point, int axis, double notches)
+{
+    return OnMouseWheel(point, axis, notches);
+}
+
+bool CPanePlayTime::OnLButtonDown(UINT, CPoint point)
+{
+    if (!IsCurrent())
+        return false;
+    m_editor.SetCursor(FieldAt(point.x) * 2, true, false);
+    return true;
+}
+
+bool CPanePlayTime::OnLButtonDblClk(UINT, CPoint point)
+{
+    m_editor.SetCursor(FieldAt(point.x) * 2, true, false);
+    if (!IsCurrent()) {
+        m_editor.SetSongStart(GetTransportCtrl().GetSongStart());
+        m_editor.SetTicks(GetShownTicks(), false);
+        if (LPaneRoot* root = LPaneImage::GetRoot())
+            root->SetFocusCursor(this);
+    }
+    return true;
+}
+
+bool CPanePlayTime::OnRButtonDown(UINT, CPoint)
+{
+    if (IsCurrent())
+        ClearRootCursors();
+    return true;
+}
+
 void CPanePlayTime::Paint(LGraphPort* port)
 {
     LPaneImage::Paint(port);
+    int editedChar = -1;
+    if (HasFocus()) {
+        int start = 0, length = 0;
+        m_editor.GetCursorField(start, length);
+        const int first = CTimeCodeEditor::CharIndexOfCursor(start);
+        const CRect field(CHAR_X[first], 0, CHAR_X[first] + 26, GetHeight());
+        if (m_editor.IsEditing()) {
+            port->FillSolidRect(field, EDIT_COLOR);
+            editedChar = first;
+        } else {
+            port->FillSolidRect(field, FOCUS_COLOR);
+        }
+    }
     char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", static_cast<int>(m_shown.hours),
-                  static_cast<int>(m_shown.minutes), static_cast<int>(m_shown.seconds),
-                  static_cast<int>(m_shown.frames));
-    LImageData* lit = m_lit.GetImage();
-    if (!lit)
-        return;
+    if (m_editor.IsEditing())
+        std::snprintf(text, sizeof text, "%s", m_editor.GetText().GetText());
+    else
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", static_cast<int>(m_shown.hours),
+                      static_cast<int>(m_shown.minutes), static_cast<int>(m_shown.seconds),
+                      static_cast<int>(m_shown.frames));
     for (int i = 0; i < 11 && text[i]; ++i) {
         const char c = text[i];
         if (c < '0' || c > '9')
             continue;
+        const bool edited = editedChar >= 0 && (i == editedChar || i == editedChar + 1);
+        LImageData* digits = edited ? m_dark.GetImage() : m_lit.GetImage();
+        if (!digits)
+            continue;
         const CRect dst(CHAR_X[i] + 1, 1, CHAR_X[i] + 1 + m_digitWidth, 1 + m_digitHeight);
         const CPoint src((c - '0') * m_digitWidth, 0);
-        lit->Draw(port, &dst, &src);
+        digits->Draw(port, &dst, &src);
     }
 }

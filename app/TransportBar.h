@@ -5,6 +5,7 @@
 // what the unit (or the lock switch) reports, never the click. UI thread only.
 #pragma once
 
+#include "app/TimeCodeEdit.h"
 #include "panes/LCursor.h"
 #include "panes/LPaneStd.h"
 #include "recorder/LEDBlink.h"
@@ -184,6 +185,22 @@ private:
     LIndexedImageV m_image{IMAGE_ID, 3};
 };
 
+class CPanePlayTime;
+
+// The play time's editor: it loads the shown position, redraws the pane and
+// locates the unit when it steps the value itself.
+class CPlayTimeEditor : public CTimeCodeEditor {
+public:
+    explicit CPlayTimeEditor(CPanePlayTime* pane) : m_pane(pane) {}
+    DWORD GetTicks() override;
+    void OnTextChanged() override;
+    void OnCursorMoved() override;
+    void OnValueChanged() override;
+
+private:
+    CPanePlayTime* m_pane;
+};
+
 // The play position as lit digits on image 137; with the keyboard focus
 // (online and unlocked only) it takes a time code and locates the unit.
 class CPanePlayTime : public LPaneImage,
@@ -209,13 +226,27 @@ public:
     void OnHelmLockChanged() override { RecheckSelectable(); }
     // Online and unlocked; a refusal by the lock blinks it.
     bool IsSelectable() const override;
+    void OnCursorChanged() override;
+    bool OnKeyDown(LONG& key) override;
+    bool OnMouseWheel(CPoint point, int axis, double notches) override;
+
+    using LMouseHandler::OnMouseWheel;
+    bool OnMouseWheel(UINT flags, CPoint point, int axis, double notches) override;
+    bool OnLButtonDown(UINT flags, CPoint point) override;
+    bool OnLButtonDblClk(UINT flags, CPoint point) override;
+    bool OnRButtonDown(UINT flags, CPoint point) override;
 
     // The field (0 hours .. 3 frames) under a pointer x.
     static int FieldAt(LONG x);
     const _tc_hmsf& GetShownPosition() const { return m_shown; }
+    // The shown position as song-relative ticks.
+    DWORD GetShownTicks() const;
+    CPlayTimeEditor& GetEditor() { return m_editor; }
 
 private:
     void RecheckSelectable();
+    bool IsCurrent() const;
+    void ClearRootCursors();
 
     LImageDataRef m_lit{LIT_DIGITS_ID, 0};
     LImageDataRef m_dark{DARK_DIGITS_ID, 0};
@@ -223,4 +254,5 @@ private:
     LONG m_digitHeight = 18;
     _tc_hmsf m_shown{};
     BYTE m_mayBlinkRefusal = 1;
+    CPlayTimeEditor m_editor{this};
 };

@@ -4,10 +4,12 @@
 #include "app/DlgInitAbout.h"
 #include "app/DlgMessage.h"
 #include "app/DlgOnline.h"
+#include "app/SongList.h"
 
 void InstallDialogEntries()
 {
     InstallMessageBoxEntries();
     AppEntries().unitSelection = [] { ShowOnlineDialog(); };
     InstallInitAboutEntries();
+    InstallSongListEntries();
 }

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/SongList.h"
 #include "app/TitlePanes.h"
+#include "app/TransportBar.h"
 #include "panes/LDataStreamPane.h"
 #include "panes/LFrameDraw.h"
 #include "panes/LGraphPort.h"
@@ -14,7 +16,6 @@ namespace {
 constexpr LONG MONITOR_GAIN_PRM = 0x20000500;
 
 const LPaneRszFollowFit g_rszMonitorFrame(0x12);
-const LPaneRszFollowFit g_rszTransport(0x12);
 
 // Entries that later parts of the program draw: a plain pane of the scripted
 // rectangle; the script gives its rule.
@@ -22,15 +23,6 @@ LPane* PlaceholderFactory(LDataStream& stream, LPane* parent)
 {
     return new (std::nothrow) LPane(stream, parent);
 }
-
-// The transport bar's place lies on no frame: until the bar is built it is
-// filled with the ground colour, so nothing stale shows there; it follows
-// the bottom edge as the bar will.
-class CPanePlaceholderGround : public LPane {
-public:
-    CPanePlaceholderGround(LDataStream& stream, LPane* parent) : LPane(stream, parent) { SetRszFollow(&g_rszTransport); }
-    void Paint(LGraphPort* port) override { port->FillSolidRect(GetLocalRect(), RGB(14, 16, 18)); }
-};
 
 LPane* DialLFactory(LDataStream& stream, LPane* parent)
 {
@@ -69,7 +61,7 @@ void LeftColumn(LPaneScriptBuilder& s)
         .Create(&LPaneFactoryOf<CPaneBtnPrjList>, 6, 6, 0, 0)
         .Create(&LPaneFactoryOf<CPaneBtnPrjSave>, 230, 6, 0, 0).RszFollow(&g_rszMoveX)
         .End();
-    s.Create(&PlaceholderFactory, 0, 108, -1, 188).RszFollow(&g_rszStretchX);  // song list frame
+    s.Create(&LPaneFactoryOf<CPaneSongListFrame>, 0, 108, -1, 188);
     s.Children();
     s.Create(&PlaceholderFactory, 0, 17, -12, -12).RszFollow(&g_rszStretchXY);   // song list view
     s.Children().Create(&PlaceholderFactory, 0, 0, 582, -1).RszFollow(&g_rszStretchXY).End();
@@ -190,7 +182,7 @@ const BYTE* MainPaneScript()
         s->End();
         s->Create(&LPaneFactoryOf<CPaneCenterSplitter>, 296, 7, 7, -8).RszFollow(&g_rszStretchY);
         s->End();
-        s->Create(&LPaneFactoryOf<CPanePlaceholderGround>, 0, 655, -1, 43);   // transport bar
+        s->Create(&LPaneFactoryOf<CPaneTransportFrm>, 0, 655, -1, 43);
         s->End();
         return s;
     }();

@@ -1,10 +1,13 @@
 // The program against the simulated recorder on virtual ports, on the test
 // clock: found by the start-up scan, online through the window, the lists
-// fetched, offline again; the lock switch, Auto Map, suspend and Quit.
+// fetched, offline again; the lock switch, Auto Map, suspend and Quit; the
+// monitor dial online.
 #include "foundation/LMutex.h"
 #include "platform/gui.h"
 #include "recorder/GenListManager.h"
 #include "recorder/LibMsgManager.h"
+#include "platform/wndtest.h"
+#include "tests/app/monitor_dial_probe.h"
 #include "tests/app/program_run.h"
 #include "tests/recorder/lists_test_util.h"
 
@@ -263,4 +266,69 @@ TEST_F(EndToEnd, SuspendOnlineClosesBeforeReturningAndResumeOnlyScans)
     EXPECT_EQ(GetOnlineManager().GetState(), ONLINE_OFFLINE);
     EXPECT_EQ(RemoteOffCount(u), 1);
     EXPECT_FALSE(u.unit.RemoteMode());
+}
+
+TEST_F(EndToEnd, OnlineTheMonitorDialSendsEachNewValueOnceAndFollowsTheEcho)
+{
+    if (ProgramRun::RanBefore())
+        GTEST_SKIP() << "one start-up per process";
+    // The monitor gain (0..36): unit area 6 (system), position 21.
+    constexpr int kArea = 6, kPosition = 21;
+    const std::string name = UnitName('D');
+    SimUnit& u = AddUnit(1, name);
+    ASSERT_TRUE(u.unit.SetValue(kArea, 0, kPosition, 20));
+    StartWindow(WindowKind::Program);
+    ASSERT_TRUE(RunUntil([&] { return Found(u); }));
+    PostOpen(u);
+    ASSERT_TRUE(RunUntil([] { return GetOnlineManager().IsOnline() && MonitorDialPosition() == 20; }));
+    EXPECT_EQ(MonitorBoxText(), "-16");
+    HWND hwnd = nullptr;
+    POINT at{};
+    ASSERT_TRUE(MonitorDialAt(hwnd, at));
+
+    // The unit's echoes wait 100 ms, so that what the dial shows before
+    // they come is the unit's old value.
+    SimFaults faults = u.unit.Faults();
+    faults.replyDelayMs = 100;
+    u.unit.SetFaults(faults);
+    Quiet();
+    PlatformInputMouse(hwnd, PlatformMouse::LeftDown, at.x, at.y);
+    Quiet();
+    // The press sets the value it finds: nothing new for the unit.
+    EXPECT_EQ(u.unit.Value(kArea, 0, kPosition), 20);
+    ASSERT_TRUE(RunUntil([&] { return u.unit.HeldCount() == 0; }, 500));
+    u.unit.ClearReceived();
+
+    struct Move {
+        const char* name;
+        int dx, dy;   // from the press; 0.3 positions per pixel of (dx - dy)
+        int value;
+    };
+    const Move moves[] = {
+        {"right 10", 10, 0, 23},
+        {"up 10 more", 10, -10, 26},
+        {"back left", -10, 0, 17},
+        {"far right stops at the top", 200, 0, 36},
+    };
+    int shownBefore = 20;
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        PlatformInputMouse(hwnd, PlatformMouse::Move, at.x + m.dx, at.y + m.dy);
+        Quiet();
+        const std::vector<SimMessage> sets = u.unit.ReceivedOf(SimMsgKind::ParameterSet);
+        u.unit.ClearReceived();
+        ASSERT_EQ(sets.size(), 1u) << HexList(sets);
+        EXPECT_EQ(u.unit.Value(kArea, 0, kPosition), m.value);
+        // Nothing changes here until the unit answers.
+        EXPECT_EQ(MonitorDialPosition(), shownBefore);
+        EXPECT_EQ(MonitorBoxText(), std::to_string(shownBefore - 36));
+        ASSERT_TRUE(RunUntil([&] { return MonitorDialPosition() == m.value; }, 500));
+        EXPECT_EQ(MonitorBoxText(), std::to_string(m.value - 36));
+        shownBefore = m.value;
+    }
+    PlatformInputMouse(hwnd, PlatformMouse::LeftUp, at.x + 200, at.y);
+    Quiet();
+    EXPECT_TRUE(u.unit.ReceivedOf(SimMsgKind::ParameterSet).empty());
+    faults.replyDelayMs = 0;
+    u.unit.SetFaults(faults);
 }

@@ -1,15 +1,18 @@
 // Widget tests paint through the platform's GUI: start it headless on the
-// pinned screen and register the fixture skins before GoogleTest runs.
+// pinned screen, build the recorder singletons and register the fixture
+// skins before GoogleTest runs.
 #include <gtest/gtest.h>
 
 #include "panes/LImageData.h"
 #include "platform/gui.h"
+#include "tests/support/RcdrTestStartup.h"
 #include "widgets_fixture.h"
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     PlatformStartGui(argc, argv);
+    rcdrtest::StartUp();   // the lists and the transport bar follow the recorder
     widgets_test::RegisterFixtureSkins();
     int result = 0;
     {

@@ -62,6 +62,20 @@ void RegisterFixtureSkins()
             row[x] = Opaque(x < 30 ? ROLL_A : x < 35 ? ROLL_B : ROLL_C);
     PlatformRegisterResource("PNG", 134, panes_test::MakePng(roll));
 
+    Pixels header(51, std::vector<std::uint32_t>(61));
+    for (int y = 0; y < 51; ++y)
+        for (int x = 0; x < 61; ++x) {
+            const int frame = y / 17;
+            std::uint32_t c = x == 60 ? HEADER_LAST : HEADER_STRIP;
+            if (frame == 1)
+                c = x < 5 ? TITLE1_A : TITLE1_B;
+            else if (frame == 2)
+                c = x < 5 ? TITLE2_A : TITLE2_B;
+            header[y][x] = Opaque(c);
+        }
+    PlatformRegisterResource("PNG", LIST_HEADER_ID, panes_test::MakePng(header));
+    PlatformRegisterResource("PNG", 141, panes_test::MakePng(panes_test::Solid(8, 8, Opaque(ROW_MARKER))));
+
     panes_widgets::RegisterDialStrip();
 }
 

@@ -17,6 +17,14 @@ constexpr std::uint32_t CORNER = 0x506070;             // 204, 11 x 11
 constexpr std::uint32_t SPACER = 0x405060, SPACER_LAST = 0xFF00FF;   // 176: 8 x 10, its last column apart
 // 134: 40 x 20; columns 0-29 ROLL_A, 30-34 ROLL_B, 35-39 ROLL_C.
 constexpr std::uint32_t ROLL_A = 0x304050, ROLL_B = 0x60A0E0, ROLL_C = 0xE0A060;
+// A list header (LIST_HEADER_ID): 61 x 51, three 17-pixel strips. Strip 0
+// HEADER_STRIP with its last column HEADER_LAST; title frames 1 and 2 each
+// in two colours, x 0-4 and from x 5 on.
+constexpr long LIST_HEADER_ID = 9301;
+constexpr std::uint32_t HEADER_STRIP = 0x203040, HEADER_LAST = 0xFF00FE;
+constexpr std::uint32_t TITLE1_A = 0xE04010, TITLE1_B = 0x10E040, TITLE2_A = 0x4010E0, TITLE2_B = 0xE0E010;
+// The row marker (141): 8 x 8.
+constexpr std::uint32_t ROW_MARKER = 0x30C0C0;
 
 void RegisterFixtureSkins();
 

@@ -477,6 +477,11 @@ LVariString& TemplatePath()
     return runPath;
 }
 
+LPCSTR TemplateInitialName()
+{
+    return TemplatePath().GetLength() > 0 ? TemplatePath().GetText() : TEMPLATE_WILDCARD;
+}
+
 namespace {
 
 void RunUnderProgress(CThreadWithProgress* worker)
@@ -486,18 +491,13 @@ void RunUnderProgress(CThreadWithProgress* worker)
     dialog->CreateAndShow();
 }
 
-LPCSTR InitialTemplateName()
-{
-    return TemplatePath().GetLength() > 0 ? TemplatePath().GetText() : TEMPLATE_WILDCARD;
-}
-
 constexpr DWORD kSaveFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOTESTFILECREATE;
 
 }  // namespace
 
 void RunLoadTemplateCommand()
 {
-    CFileDialog dialog(TRUE, TEMPLATE_EXTENSION, InitialTemplateName(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+    CFileDialog dialog(TRUE, TEMPLATE_EXTENSION, TemplateInitialName(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                        TEMPLATE_FILTER);
     if (dialog.DoModal() != IDOK)
         return;
@@ -507,7 +507,7 @@ void RunLoadTemplateCommand()
 
 void RunSaveTemplateCommand()
 {
-    CFileDialog dialog(FALSE, TEMPLATE_EXTENSION, InitialTemplateName(), kSaveFlags, TEMPLATE_FILTER);
+    CFileDialog dialog(FALSE, TEMPLATE_EXTENSION, TemplateInitialName(), kSaveFlags, TEMPLATE_FILTER);
     if (dialog.DoModal() != IDOK)
         return;
     TemplatePath() = dialog.GetPathName().c_str();

@@ -127,6 +127,8 @@ public:
 // The remembered template path of the application object (a run-long one
 // when there is none, as in tests).
 LVariString& TemplatePath();
+// The template file dialogs' initial name: the remembered path, else "*.ostreltpl".
+LPCSTR TemplateInitialName();
 
 // The three File commands (the load's lock test is the command's own).
 void RunLoadTemplateCommand();

@@ -1,6 +1,8 @@
 #include "app/DlgCreatePrj.h"
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "app/DlgMessage.h"
 #include "app/DlgPrjList.h"
@@ -35,13 +37,9 @@ constexpr int kPrjCtrlTimeout = 300;
 
 LVariString TextOf(const CWnd& wnd)
 {
-    LVariString text;
-    const int n = wnd.GetWindowTextLength();
-    text.SetLength(n);
-    if (n > 0)
-        wnd.GetWindowText(text.GetBuffer(), n + 1);
-    text.UpdateLength();
-    return text;
+    std::vector<char> buffer(static_cast<size_t>(std::max(wnd.GetWindowTextLength(), 0)) + 1, '\0');
+    wnd.GetWindowText(buffer.data(), static_cast<int>(buffer.size()));
+    return LVariString(buffer.data());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/DlgMessage.h"
 #include "app/DlgOnline.h"
 #include "app/SongList.h"
+#include "app/Templates.h"
 
 void InstallDialogEntries()
 {
@@ -12,4 +13,5 @@ void InstallDialogEntries()
     AppEntries().unitSelection = [] { ShowOnlineDialog(); };
     InstallInitAboutEntries();
     InstallSongListEntries();
+    InstallTemplateEntries();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/DlgMessage.h"
+#include "app/DlgPrjList.h"
 #include "app/OstrelHelmApp.h"
 #include "panes/LDataStreamPane.h"
 #include "panes/LGraphPort.h"
@@ -184,12 +185,6 @@ void CPaneProjectTitle::Paint(LGraphPort* port)
 
 // ---------------------------------------------------------------- buttons
 
-std::function<void()>& ProjectListOpener()
-{
-    static std::function<void()> opener;
-    return opener;
-}
-
 CPaneBtnPrjList::CPaneBtnPrjList(LDataStream& stream, LPane* parent)
     : LPaneImgBtn2sV(stream, parent, IMAGE_ID), m_online(this)
 {
@@ -202,9 +197,8 @@ int CPaneBtnPrjList::GetPosition(int) { return Online() ? 0 : 1; }
 
 void CPaneBtnPrjList::OnClicked()
 {
-    // The list opens only while online; the opener checks.
-    if (ProjectListOpener())
-        ProjectListOpener()();
+    // The list opens only while online; Open checks.
+    CDlgPrjList::Open();
 }
 
 CPaneBtnPrjSave::CPaneBtnPrjSave(LDataStream& stream, LPane* parent)

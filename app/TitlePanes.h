@@ -6,7 +6,6 @@
 // whose header drags against the song list. UI thread only.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "app/CommonWidgets.h"
@@ -85,9 +84,6 @@ public:
     explicit CDlgProgressPrjSave(LWindow* parent);
     BOOL OnInitDialog() override;
 };
-
-// What the project-list button opens (the project list dialog's Open).
-std::function<void()>& ProjectListOpener();
 
 // ---- information frame ------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DlgPrjList.h"
 #include "app/TitlePanes.h"
 #include "panes/LDataStreamPane.h"
 #include "panes/LGraphPort.h"
@@ -188,8 +189,6 @@ TEST_F(TitlePanes, ButtonsAreUnavailableOfflineAndSaveAlsoWithoutEdits)
     EXPECT_EQ(list->GetHeight(), 26);
     EXPECT_EQ(save->GetWidth(), 49);
 
-    int opened = 0;
-    ProjectListOpener() = [&opened] { ++opened; };
     struct Case {
         const char* name;
         LONG online;
@@ -223,14 +222,16 @@ TEST_F(TitlePanes, ButtonsAreUnavailableOfflineAndSaveAlsoWithoutEdits)
             EXPECT_EQ(GetHelmLockManager().GetRefusalCountdown(), 0);
             *GetHelmLockManager().GetLockFlag() = 0;
         }
-        // Neither button toggles anything.
+        // Neither button toggles; the list opens only while online.
         list->OnClicked();
         EXPECT_EQ(list->GetPosition(0), c.listPos);
+        CDlgPrjList* open = CDlgPrjList::GetOpen();
+        EXPECT_EQ(open != nullptr, c.online == ONLINE_ONLINE);
+        if (open)
+            open->Close();
     }
-    EXPECT_EQ(opened, static_cast<int>(std::size(cases)));
     PaintAll(tree);
     panes_test::SaveScreenshot(tree.port, "title_buttons.png");
-    ProjectListOpener() = nullptr;
 }
 
 TEST_F(TitlePanes, SaveUnderTheLockOnlyBlinks)

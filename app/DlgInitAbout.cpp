@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "app/AppEntries.h"
+#include "app/DlgMarker.h"
 #include "app/DlgMessage.h"
 #include "app/DlgProgress.h"
 #include "platform/app_resource.h"
@@ -153,4 +154,5 @@ void InstallInitAboutEntries()
 {
     AppEntries().initialize = [] { (new CDlgInitialize(AppMainWindow()))->CreateAndShow(); };
     AppEntries().about = [] { (new CAboutDlg())->CreateAndShow(); };
+    InstallMarkerEntries();
 }

@@ -67,5 +67,5 @@ public:
     CStatic m_version;
 };
 
-// The Initialize and About entries of the application object.
+// The Initialize, About and marker-window entries of the application object.
 void InstallInitAboutEntries();

@@ -141,6 +141,14 @@ protected:
         PlatformInputKey(vk, false, 0, false, target ? target : hwnd);
         Tick();
     }
+    // A valid time typed first (Up steps a field), so that a commit would move the marker.
+    bool MarkerEditorUp(LPopupEditCtrl* editor)
+    {
+        if (!dynamic_cast<CPuEditTimeCode*>(editor))
+            return false;
+        Key(VK_UP, editor->GetSafeHwnd());
+        return true;
+    }
     std::vector<LONG> Numbers() const
     {
         std::vector<LONG> out;
@@ -338,4 +346,70 @@ TEST_F(MarkerWindow, TheSelectionFollowsItsMarkerAcrossARebuild)
     Rebuild();
     EXPECT_EQ(Numbers(), (std::vector<LONG>{0, 1, 2}));
     EXPECT_EQ(body->GetCurrentIndex(), 0);
+}
+
+// An editor is tagged with its marker's number, not its row: one left open
+// while the list is rebuilt, or committed after the marker went away, writes
+// nothing stale (run under AddressSanitizer too).
+TEST_F(MarkerWindow, AnEditorOutlivingItsMarkerWritesNothingStale)
+{
+    ASSERT_NE(Open(), nullptr);
+    SetRcdrOnlineState(ONLINE_OFFLINE);
+    LPrmRW& rw = GetTxPrmRW();
+    // A time edit of row 2 (number 0) committed after the unit removed marker
+    // 0 but before the list was rebuilt: only marker 0's own value is touched.
+    DoubleClick(At(250, 2));
+    LPopupEditCtrl* editor = body->GetOpenEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetOwnerValue(0), MARKER_TIME_TAG + 0);
+    ASSERT_TRUE(MarkerEditorUp(editor));
+    GetRcvPrmRW().ForceValue(MarkerUsed(0), 0);
+    Key(VK_RETURN, editor->GetSafeHwnd());
+    Rebuild();
+    Tick();
+    EXPECT_EQ(Numbers(), (std::vector<LONG>{1, 2}));
+    EXPECT_EQ(rw.GetValue(MarkerPos(1)), static_cast<int>(5 * kTicksPerSecond));
+    EXPECT_EQ(rw.GetValue(MarkerPos(2)), static_cast<int>(5 * kTicksPerSecond));
+
+    // A time edit of row 1 (number 2) while the unit removes marker 1: the
+    // rebuilt list closes the editor; nothing is written.
+    DoubleClick(At(250, 1));
+    editor = body->GetOpenEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(MarkerEditorUp(editor));
+    GetRcvPrmRW().ForceValue(MarkerUsed(1), 0);
+    Rebuild();
+    Tick();
+    EXPECT_EQ(body->GetOpenEditor(), nullptr);
+    EXPECT_EQ(Numbers(), (std::vector<LONG>{2}));
+    EXPECT_EQ(rw.GetValue(MarkerPos(2)), static_cast<int>(5 * kTicksPerSecond));
+
+    // A name edit of number 5 across a rebuild that re-sorts the rows (the
+    // count stays): the name still goes to marker 5.
+    SetMarker(5, 8, "Coda");
+    Rebuild();
+    Tick();
+    ASSERT_EQ(Numbers(), (std::vector<LONG>{2, 5}));
+    DoubleClick(At(100, 1));
+    editor = body->GetOpenEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetOwnerValue(0), 5);
+    GetRcvPrmRW().ForceValue(MarkerPos(5), 1 * kTicksPerSecond);
+    Rebuild();
+    Tick();
+    EXPECT_EQ(Numbers(), (std::vector<LONG>{5, 2}));
+    ASSERT_EQ(body->GetOpenEditor(), editor);
+    for (char ch : std::string("Outro"))
+        PlatformInputChar(static_cast<unsigned char>(ch), editor->GetSafeHwnd());
+    Key(VK_RETURN, editor->GetSafeHwnd());
+    EXPECT_EQ(NameOf(5), "Outro           ");
+    EXPECT_EQ(NameOf(2), "Fill            ");
+
+    // An editor open when the window goes: cancelled with the list.
+    DoubleClick(At(100, 0));
+    ASSERT_NE(body->GetOpenEditor(), nullptr);
+    CDlgMarker::GetOpen()->Close();
+    Tick();
+    EXPECT_EQ(CDlgMarker::GetOpen(), nullptr);
+    EXPECT_EQ(NameOf(5), "Outro           ");
 }

@@ -102,6 +102,13 @@ protected:
         ResetWholeModel();
         SetRcdrOnlineState(ONLINE_OFFLINE);
         Deliver();
+        // A refusal blink left by an earlier test runs out first.
+        PlatformUseTestClock(true);
+        GetHelmLockManager().OnPeriodical();   // takes this clock's time
+        PlatformAdvanceClock(CHelmLockManager::REFUSAL_BLINK_MS + 100);
+        GetHelmLockManager().OnPeriodical();
+        PlatformUseTestClock(false);
+        ASSERT_EQ(GetHelmLockManager().GetRefusalCountdown(), 0);
     }
     void TearDown() override
     {

@@ -19,6 +19,7 @@
 #include "recorder/RcdrOnlineState.h"
 #include "recorder/RcdrPrmModel.h"
 #include "recorder/RcdrPrmRW.h"
+#include "tests/app/lock_test_util.h"
 #include "tests/platform/gui/app_test_util.h"
 
 namespace {
@@ -60,12 +61,7 @@ protected:
         app.m_pMainWnd = main;
         AppEntries() = AppUiEntries{};
         InstallInitAboutEntries();
-        // A refusal blink left by an earlier test runs out first.
-        PlatformUseTestClock(true);
-        GetHelmLockManager().OnPeriodical();   // takes this clock's time
-        PlatformAdvanceClock(CHelmLockManager::REFUSAL_BLINK_MS + 100);
-        GetHelmLockManager().OnPeriodical();
-        PlatformUseTestClock(false);
+        apptest::RunOutRefusalBlink();
         ASSERT_EQ(GetHelmLockManager().GetRefusalCountdown(), 0);
     }
     void TearDown() override

@@ -23,6 +23,7 @@
 #include "recorder/RcdrOnlineState.h"
 #include "recorder/RcdrPrmModel.h"
 #include "recorder/RcdrPrmRW.h"
+#include "tests/app/lock_test_util.h"
 #include "tests/panes/panes_test_util.h"
 #include "tests/panes/panes_widgets_util.h"
 
@@ -102,12 +103,7 @@ protected:
         ResetWholeModel();
         SetRcdrOnlineState(ONLINE_OFFLINE);
         Deliver();
-        // A refusal blink left by an earlier test runs out first.
-        PlatformUseTestClock(true);
-        GetHelmLockManager().OnPeriodical();   // takes this clock's time
-        PlatformAdvanceClock(CHelmLockManager::REFUSAL_BLINK_MS + 100);
-        GetHelmLockManager().OnPeriodical();
-        PlatformUseTestClock(false);
+        apptest::RunOutRefusalBlink();
         ASSERT_EQ(GetHelmLockManager().GetRefusalCountdown(), 0);
     }
     void TearDown() override

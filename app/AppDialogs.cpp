@@ -4,6 +4,7 @@
 #include "app/DlgInitAbout.h"
 #include "app/DlgMessage.h"
 #include "app/DlgOnline.h"
+#include "app/DlgProjectSettings.h"
 #include "app/SongList.h"
 #include "app/Templates.h"
 
@@ -14,4 +15,5 @@ void InstallDialogEntries()
     InstallInitAboutEntries();
     InstallSongListEntries();
     InstallTemplateEntries();
+    InstallSettingsDialogEntries();
 }

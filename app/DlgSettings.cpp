@@ -92,14 +92,26 @@ void CDlgPrmCtrlXChgPrjFrmRate::CtrlToPrm()
 
 CDlgPrmCtrlXChgTimeCode::CDlgPrmCtrlXChgTimeCode(LPrmListener* parent, PrmID id) : CDlgPrmCtrlXChg(parent, id) {}
 
+void CDlgPrmCtrlXChgTimeCode::SetAbsolute()
+{
+    m_absolute = true;
+    m_edit.SetSongStart(0);
+}
+
 void CDlgPrmCtrlXChgTimeCode::PrmToCtrl()
 {
+    // The editor's value follows the current song's start; the position it
+    // keeps is what counts here.
+    if (m_absolute)
+        m_edit.SetSongStart(0);
     m_edit.SetTicks(static_cast<DWORD>(GetValue()), false);
     m_edit.RefreshText();
 }
 
 void CDlgPrmCtrlXChgTimeCode::CtrlToPrm()
 {
+    if (m_absolute)
+        m_edit.SetSongStart(0);
     if (!m_edit.IsHeld())
         WriteIfChanged(static_cast<int>(m_edit.GetValueTicks()));
 }

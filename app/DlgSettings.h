@@ -120,7 +120,16 @@ public:
     void EnableCtrl(bool enable) override;
     bool IsCtrlEnabled() override;
 
+    // Shows and writes the value as an absolute time code (song start 0),
+    // also after the song start moved while the dialog is open.
+    void SetAbsolute();
+
     CPuEditTimeCodeDlg m_edit;
+    // The window that owns the offset dialog a click on a held edit opens.
+    LWindow* m_offsetOwner = nullptr;
+
+private:
+    bool m_absolute = false;
 };
 
 // Base of every settings dialog and page: the bindings (in construction

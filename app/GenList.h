@@ -60,7 +60,7 @@ public:
     static constexpr COLORREF STRIPE_ODD = RGB(41, 41, 41);
 
     CPaneGenListBody(LDataStream& stream, LPane* parent);
-    // Cancels its open editor while the list is still whole.
+    // Cancels its open editor; a deriving list is gone by then and is not told.
     ~CPaneGenListBody() override;
 
     // Takes its own scroller, sets the page, and on a new row count the range

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/MeterPanes.h"
 #include "app/SongList.h"
 #include "app/TitlePanes.h"
 #include "app/TransportBar.h"
@@ -78,8 +79,8 @@ void LeftColumn(LPaneScriptBuilder& s)
     MonitorGain(s);
     s.Create(&LPaneFactoryOf<CPaneValueBoxMonGain>, 52, 54, 0, 0);
     MonitorGain(s);
-    s.Create(&PlaceholderFactory, 124, 42, 0, 0);   // left monitor meter
-    s.Create(&PlaceholderFactory, 124, 54, 0, 0);   // right monitor meter
+    s.Create(&LPaneFactoryOf<CPaneLevelMeterHML>, 124, 42, 0, 0).Op16(METER_NUMBER_MONITOR_L);
+    s.Create(&LPaneFactoryOf<CPaneLevelMeterHMR>, 124, 54, 0, 0).Op16(METER_NUMBER_MONITOR_R);
     s.End();
 }
 
@@ -102,7 +103,7 @@ void StripArea(LPaneScriptBuilder& s)
     s.Create(&LPaneFactoryOf<CPaneScrollBarCorner>, 645, 626, 0, 0);
     s.Create(&BgTrkStripSideFactory, 0, 117, 62, -1);
     s.Children().Create(&PlaceholderFactory, 0, 0, 61, 977).End();            // strip side panel
-    s.Create(&PlaceholderFactory, 0, 0, 0, 0).RszFollow(&g_rszCenterX);         // meter bridge
+    s.Create(&LPaneFactoryOf<CPaneMeterBridge>, 0, 0, 0, 0).RszFollow(&g_rszCenterX);
 }
 
 }  // namespace

@@ -265,6 +265,7 @@ BEGIN_MESSAGE_MAP(CPuEditTimeCode, LPopupEditCtrl)
     ON_WM_CHAR()
     ON_WM_KEYDOWN()
     ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONDBLCLK()
     ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
@@ -379,8 +380,9 @@ void CPuEditTimeCode::OnSetFocus(CWnd*)
 
 BEGIN_MESSAGE_MAP(CPuEditTimeCodeDlg, CPuEditTimeCode)
     ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONDBLCLK()
     ON_WM_SETFOCUS()
-    ON_WM_MOUSEWHEEL()
+    ON_MESSAGE(WM_MOUSEWHEEL, OnWheelMessage)
 END_MESSAGE_MAP()
 
 CPuEditTimeCodeDlg::CPuEditTimeCodeDlg() : CPuEditTimeCode(nullptr, nullptr, 0)
@@ -409,8 +411,12 @@ void CPuEditTimeCodeDlg::OnSetFocus(CWnd*)
     OnCursorMoved();
 }
 
-BOOL CPuEditTimeCodeDlg::OnMouseWheel(UINT, short delta, CPoint point)
+LRESULT CPuEditTimeCodeDlg::OnWheelMessage(WPARAM wParam, LPARAM lParam)
 {
+    const short delta = GET_WHEEL_DELTA_WPARAM(wParam);
+    CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     ScreenToClient(&point);
-    return CPuEditTimeCode::OnMouseWheel(point, 0, delta / 120.0) ? TRUE : FALSE;
+    if (CPuEditTimeCode::OnMouseWheel(point, 0, delta / 120.0))
+        return 0;
+    return CWnd::Default();
 }

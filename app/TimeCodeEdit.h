@@ -147,6 +147,9 @@ protected:
     afx_msg void OnChar(UINT ch, UINT repeat, UINT flags);
     afx_msg void OnKeyDown(UINT vk, UINT repeat, UINT flags);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    // A second click is a click too: the edit's own word selection would
+    // leave the field.
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point) { OnLButtonDown(flags, point); }
     afx_msg void OnSetFocus(CWnd* oldWnd);
     DECLARE_MESSAGE_MAP()
 
@@ -166,7 +169,9 @@ public:
 
 protected:
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point) { OnLButtonDown(flags, point); }
     afx_msg void OnSetFocus(CWnd* oldWnd);
-    afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    // WM_MOUSEWHEEL: the notches to the editor at the client point.
+    afx_msg LRESULT OnWheelMessage(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };

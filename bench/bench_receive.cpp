@@ -6,8 +6,14 @@
 // Each figure is also printed as a ratio to what the wire can carry: x_DIN
 // against a DIN cable's 3,125 bytes per second, x_USB against about 1 MB per
 // second over USB full speed. Above 1 the program keeps up with the unit.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <fstream>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,26 +43,126 @@ constexpr const char* kInName = "Bench Receive MIDI IN";
 constexpr int kBuffers = 128;
 constexpr std::uint64_t kWindow = 64;
 
+// Steady-clock nanoseconds, never 0.
+std::int64_t NowNs()
+{
+    const auto t = std::chrono::steady_clock::now().time_since_epoch();
+    return std::max<std::int64_t>(1, std::chrono::duration_cast<std::chrono::nanoseconds>(t).count());
+}
+
+// When something first happened since the last Arm (0: not yet); one thread
+// notes, another arms while that one is idle.
+class FirstTime {
+public:
+    void Arm() { m_at.store(0, std::memory_order_relaxed); }
+    void Note()
+    {
+        if (m_at.load(std::memory_order_relaxed) == 0)
+            m_at.store(NowNs(), std::memory_order_relaxed);
+    }
+    std::int64_t At() const { return m_at.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::int64_t> m_at{0};
+};
+
+// A thread's time so far waiting to run while it could have run (the
+// kernel's run delay), in ms; 0 for an unknown thread.
+double WaitedToRunMs(long tid)
+{
+    if (tid == 0)
+        return 0;
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+    unsigned long long onCpu = 0, waiting = 0;
+    return in >> onCpu >> waiting ? static_cast<double>(waiting) / 1e6 : 0;
+}
+
+// The thread that noted, once it has.
+class NotingThread {
+public:
+    void Note()
+    {
+        if (m_tid.load(std::memory_order_relaxed) == 0)
+            m_tid.store(static_cast<long>(::syscall(SYS_gettid)), std::memory_order_relaxed);
+    }
+    double WaitedToRunMs() const { return ::WaitedToRunMs(m_tid.load(std::memory_order_relaxed)); }
+
+private:
+    std::atomic<long> m_tid{0};
+};
+
+// The longest time without a message since the last Arm, and the first
+// message's time; noted by the MIDI-in thread, armed while it is idle.
+class Gaps {
+public:
+    void Arm(std::int64_t at)
+    {
+        m_last.store(at, std::memory_order_relaxed);
+        m_longest.store(0, std::memory_order_relaxed);
+        first.Arm();
+    }
+    void Note()
+    {
+        thread.Note();
+        const std::int64_t now = NowNs();
+        const std::int64_t gap = now - m_last.load(std::memory_order_relaxed);
+        if (gap > m_longest.load(std::memory_order_relaxed))
+            m_longest.store(gap, std::memory_order_relaxed);
+        m_last.store(now, std::memory_order_relaxed);
+        first.Note();
+    }
+    double LongestMs() const { return static_cast<double>(m_longest.load(std::memory_order_relaxed)) / 1e6; }
+
+    FirstTime first;
+    NotingThread thread;
+
+private:
+    std::atomic<std::int64_t> m_last{0};
+    std::atomic<std::int64_t> m_longest{0};
+};
+
 // The online handler, counting the messages it has handled.
 class CountingHandler : public CMidiHandlerOstrel {
 public:
+    explicit CountingHandler(bool watchGaps) : m_watchGaps(watchGaps) {}
+
     bool OnSysEx(LMidiPacketSysEx& packet) override
     {
+        if (m_watchGaps)
+            gaps.Note();
         CMidiHandlerOstrel::OnSysEx(packet);
         m_count.fetch_add(1, std::memory_order_release);
         return true;
     }
     std::uint64_t Count() const { return m_count.load(std::memory_order_acquire); }
 
+    Gaps gaps;   // of the MIDI-in thread, when watched
+
 private:
+    const bool m_watchGaps;   // a clock reading a message: only where the figure is wanted
     std::atomic<std::uint64_t> m_count{0};
 };
 
+// The input port, noting its first drop.
+class WatchedPort : public LMidiPortInput {
+public:
+    using LMidiPortInput::LMidiPortInput;
+    void OnOverrun() override
+    {
+        firstDrop.Note();
+        driverThread.Note();
+    }
+
+    FirstTime firstDrop;
+    NotingThread driverThread;   // known from its first drop on
+};
+
 // A virtual device feeding the program's input port, with the handler
-// installed; paced at bytesPerSecond when given, as a wire would carry them.
+// installed; paced at bytesPerSecond when given, as a wire would carry them
+// (and then the MIDI-in thread's gaps watched).
 class Receiver {
 public:
-    explicit Receiver(double bytesPerSecond = 0)
+    explicit Receiver(double bytesPerSecond = 0) : m_handler(bytesPerSecond > 0)
     {
         ResetWholeModel();
         m_device.SetPace(bytesPerSecond);
@@ -76,6 +182,18 @@ public:
     unsigned Dropped() const { return m_port.GetDroppedCount(); }
     bool Deliver(const Bytes& m) { return m_device.Deliver(m.data(), m.size()); }
     std::uint64_t Handled() const { return m_handler.Count(); }
+    // Between bursts, before the next one is sent at the time given.
+    void Arm(std::int64_t at)
+    {
+        m_handler.gaps.Arm(at);
+        m_port.firstDrop.Arm();
+    }
+    std::int64_t FirstHandledAt() const { return m_handler.gaps.first.At(); }
+    // The longest the MIDI-in thread handled nothing since Arm.
+    double LongestGapMs() const { return m_handler.gaps.LongestMs(); }
+    double MidiInWaitedToRunMs() const { return m_handler.gaps.thread.WaitedToRunMs(); }
+    double DriverWaitedToRunMs() const { return m_port.driverThread.WaitedToRunMs(); }
+    std::int64_t FirstDropAt() const { return m_port.firstDrop.At(); }
 
     // Sends the messages and waits until the MIDI-in thread has handled all of them.
     bool Send(const std::vector<Bytes>& messages)
@@ -96,7 +214,7 @@ public:
 private:
     VirtualMidiDevice m_device;
     CountingHandler m_handler;
-    LMidiPortInput m_port{kBuffers};
+    WatchedPort m_port{kBuffers};
     bool m_added = false;
     bool m_open = false;
 };
@@ -338,7 +456,11 @@ BENCHMARK(BM_ReceiveLatency)->ArgName("type")->Arg(0)->Arg(SimDump::kSystem)->Us
 // busy_cores:1 while a thread of this program computes on every core: the
 // burst is more messages than the port has buffers, so it arrives whole only
 // when the input keeps up with the wire. Counts the bursts that arrived whole
-// and the messages lost.
+// and the messages lost, and what the bursts that lost messages had in
+// common: in how many the MIDI-in thread had handled nothing of the burst
+// when the first message found every buffer still waiting for it, and the
+// longest time the MIDI-in thread handled nothing during a burst (from its
+// start), in whole bursts and in the others.
 void BM_ReceivePacedConnectDumps(benchmark::State& state)
 {
     const std::vector<Bytes> burst = UnitDumps({SimDump::kSystem, SimDump::kProject, SimDump::kSong}, 2, 4);
@@ -351,11 +473,16 @@ void BM_ReceivePacedConnectDumps(benchmark::State& state)
     std::unique_ptr<bench::BusyCores> load;
     if (state.range(0) != 0)
         load = std::make_unique<bench::BusyCores>();
-    std::uint64_t whole = 0, lost = 0;
+    std::uint64_t whole = 0, lost = 0, lossy = 0, lossyUnstarted = 0;
+    double wholeGapMax = 0;
+    std::vector<double> lossyGaps, lossyWaits, lossyDriverWaits;
     for (auto _ : state) {
         const unsigned dropped = rx.Dropped();
         const std::uint64_t handled = rx.Handled();
         const unsigned before = worker.GetTasksRun();
+        const double waitedBefore = rx.MidiInWaitedToRunMs();
+        const double driverWaitedBefore = rx.DriverWaitedToRunMs();
+        rx.Arm(NowNs());
         bool delivered = true;
         for (const Bytes& m : burst)
             delivered = rx.Deliver(m) && delivered;
@@ -367,6 +494,18 @@ void BM_ReceivePacedConnectDumps(benchmark::State& state)
         }
         const unsigned n = rx.Dropped() - dropped;
         lost += n;
+        if (n > 0) {
+            ++lossy;
+            lossyGaps.push_back(rx.LongestGapMs());
+            lossyWaits.push_back(rx.MidiInWaitedToRunMs() - waitedBefore);
+            if (driverWaitedBefore > 0)
+                lossyDriverWaits.push_back(rx.DriverWaitedToRunMs() - driverWaitedBefore);
+            const std::int64_t firstHandled = rx.FirstHandledAt();
+            if (firstHandled == 0 || firstHandled > rx.FirstDropAt())
+                ++lossyUnstarted;
+        } else {
+            wholeGapMax = std::max(wholeGapMax, rx.LongestGapMs());
+        }
         // A whole burst completes its three dumps.
         if (n == 0 && bench::WaitFor([&] { return worker.GetTasksRun() - before >= 3; }))
             ++whole;
@@ -376,6 +515,17 @@ void BM_ReceivePacedConnectDumps(benchmark::State& state)
     state.counters["wire_ms"] = static_cast<double>(TotalSize(burst)) / bench::kUsbBytesPerSecond * 1000.0;
     state.counters["whole"] = bursts > 0 ? static_cast<double>(whole) / bursts : 0;
     state.counters["lost_per_burst"] = bursts > 0 ? static_cast<double>(lost) / bursts : 0;
+    std::sort(lossyGaps.begin(), lossyGaps.end());
+    state.counters["lossy_unstarted"] = lossy > 0 ? static_cast<double>(lossyUnstarted) / static_cast<double>(lossy) : 0;
+    state.counters["gap_ms_whole_max"] = wholeGapMax;
+    state.counters["gap_ms_lossy_min"] = lossyGaps.empty() ? 0 : lossyGaps.front();
+    state.counters["gap_ms_lossy_median"] = lossyGaps.empty() ? 0 : lossyGaps[lossyGaps.size() / 2];
+    std::sort(lossyWaits.begin(), lossyWaits.end());
+    state.counters["wait_ms_lossy_min"] = lossyWaits.empty() ? 0 : lossyWaits.front();
+    state.counters["wait_ms_lossy_median"] = lossyWaits.empty() ? 0 : lossyWaits[lossyWaits.size() / 2];
+    std::sort(lossyDriverWaits.begin(), lossyDriverWaits.end());
+    state.counters["driver_wait_ms_lossy_median"] =
+        lossyDriverWaits.empty() ? 0 : lossyDriverWaits[lossyDriverWaits.size() / 2];
     worker.Stop();
 }
 BENCHMARK(BM_ReceivePacedConnectDumps)->ArgName("busy_cores")->Arg(0)->Arg(1)->UseRealTime()->Unit(

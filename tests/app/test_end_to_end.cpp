@@ -8,6 +8,7 @@
 #include "recorder/LibMsgManager.h"
 #include "platform/wndtest.h"
 #include "tests/app/monitor_dial_probe.h"
+#include "tests/app/program_online_util.h"
 #include "tests/app/program_run.h"
 #include "tests/recorder/lists_test_util.h"
 
@@ -36,7 +37,7 @@ std::string HexList(const std::vector<SimMessage>& messages)
 }
 
 // One of the two main windows, over units on virtual ports.
-class EndToEnd : public DiscoveryTest {
+class EndToEnd : public ProgramOnlineTest {
 protected:
     void SetUp() override
     {
@@ -70,38 +71,6 @@ protected:
         }
         wnd.reset();
         SetRcdrOnlineState(ONLINE_OFFLINE);
-    }
-
-    // Simulated time tick by tick until the condition holds, each tick's work
-    // (checkers, MIDI traffic, list worker, the window's queue) done before the next.
-    bool RunUntil(const std::function<bool()>& done, DWORD maxMs = 20000)
-    {
-        for (DWORD t = 0; t <= maxMs; t += 10) {
-            Quiet();
-            if (done())
-                return true;
-            PlatformAdvanceClock(10);
-        }
-        return false;
-    }
-    void Quiet()
-    {
-        for (int round = 0; round < 3; ++round) {
-            Settle();
-            WaitWorkerIdle();
-            PlatformProcessEvents();
-        }
-    }
-
-    // Everything posted to the list worker before has run.
-    static void WaitWorkerIdle()
-    {
-        CLibMsgManager& worker = GetLibMsgManager();
-        if (!worker.IsRunning())
-            return;
-        std::atomic<bool> done{false};
-        worker.PostRunTask(new onlinetest::WorkerSentinel(done));
-        ASSERT_TRUE(Eventually([&] { return done.load(); }));
     }
 
     static bool Found(const SimUnit& u)

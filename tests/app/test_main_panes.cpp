@@ -15,6 +15,7 @@
 
 #include "app/AppResources.h"
 #include "app/MainPanes.h"
+#include "app/MeterPanes.h"
 #include "app_test_util.h"
 #include "panes/LPaneRoot.h"
 #include "platform/gui.h"
@@ -44,7 +45,9 @@ void Walk(LPane* pane, std::vector<std::pair<std::string, CRect>>& out, const st
         const std::string here = path + "/" + std::to_string(index);
         out.emplace_back(here + " " + ClassOf(child) + (child->GetId() ? " #" + std::to_string(child->GetId()) : ""),
                          child->GetRootRect());
-        Walk(child, out, here);
+        // The bridge's own tests place its 48 meters and its button.
+        if (!dynamic_cast<CPaneMeterBridge*>(child))
+            Walk(child, out, here);
     }
 }
 
@@ -111,8 +114,8 @@ TEST_F(MainPanes, RectanglesByIdAndClassAtThreeSizes)
         {"/0/0/3 CPaneMonitorFrame #-1", {9, 574, 294, 646}, {9, 776, 294, 848}, {9, 280, 294, 352}},
         {"/0/0/3/0 CPaneDialL #-1", {25, 608, 61, 644}, {25, 810, 61, 846}, {25, 314, 61, 350}},
         {"/0/0/3/1 CPaneValueBoxMonGain #-1", {61, 628, 91, 639}, {61, 830, 91, 841}, {61, 334, 91, 345}},
-        {"/0/0/3/2 LPane #-1", {133, 616, 133, 616}, {133, 818, 133, 818}, {133, 322, 133, 322}},
-        {"/0/0/3/3 LPane #-1", {133, 628, 133, 628}, {133, 830, 133, 830}, {133, 334, 133, 334}},
+        {"/0/0/3/2 CPaneLevelMeterHML #-1", {133, 616, 268, 628}, {133, 818, 268, 830}, {133, 322, 268, 334}},
+        {"/0/0/3/3 CPaneLevelMeterHMR #-1", {133, 628, 268, 640}, {133, 830, 268, 842}, {133, 334, 268, 346}},
         {"/0/1 LPaneFrameDraw #1001", {302, 7, 962, 648}, {302, 7, 1393, 850}, {302, 7, 962, 354}},
         {"/0/1/0 CPaneImgSpacerH #-1", {304, 116, 960, 126}, {304, 116, 1391, 126}, {304, 116, 960, 126}},
         {"/0/1/1 LPane #-1", {366, 126, 949, 635}, {366, 126, 1380, 837}, {366, 126, 949, 341}},
@@ -124,7 +127,8 @@ TEST_F(MainPanes, RectanglesByIdAndClassAtThreeSizes)
         {"/0/1/4 CPaneScrollBarCorner #-1", {949, 635, 960, 646}, {1380, 837, 1391, 848}, {949, 341, 960, 352}},
         {"/0/1/5 LPane #-1", {304, 126, 366, 646}, {304, 126, 366, 848}, {304, 126, 366, 352}},
         {"/0/1/5/0 LPane #-1", {304, 126, 365, 1103}, {304, 126, 365, 1103}, {304, 126, 365, 1103}},
-        {"/0/1/6 LPane #-1", {634, 9, 634, 9}, {849, 9, 849, 9}, {634, 9, 634, 9}},
+        // Centred in the frame's whole width (660 at the start), not in its client.
+        {"/0/1/6 CPaneMeterBridge #-1", {306, 9, 962, 116}, {521, 9, 1177, 116}, {306, 9, 962, 116}},
         {"/0/2 CPaneCenterSplitter #1002", {296, 7, 302, 648}, {296, 7, 302, 850}, {296, 7, 302, 354}},
         {"/1 CPaneTransportFrm #-1", {0, 655, 969, 698}, {0, 857, 1400, 900}, {0, 361, 969, 404}},
         {"/1/0 LPane #-1", {15, 656, 953, 698}, {231, 858, 1169, 900}, {15, 362, 953, 404}},

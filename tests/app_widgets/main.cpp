@@ -5,6 +5,7 @@
 
 #include "panes/LImageData.h"
 #include "platform/gui.h"
+#include "meter_fixture.h"
 #include "tests/support/RcdrTestStartup.h"
 #include "widgets_fixture.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     PlatformStartGui(argc, argv);
     rcdrtest::StartUp();   // the lists and the transport bar follow the recorder
     widgets_test::RegisterFixtureSkins();
+    meter_fixture::RegisterMeterImages();
     int result = 0;
     {
         LGDIPlus gdiplus;

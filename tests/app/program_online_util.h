@@ -1,0 +1,50 @@
+// Shared by the tests that run the program beside simulated units on
+// virtual ports, on the test clock: simulated time in window ticks, each
+// tick's work (checkers, MIDI traffic, the list worker, the window's queue)
+// done before the next.
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include "platform/gui.h"
+#include "recorder/LibMsgManager.h"
+#include "tests/recorder/online_test_util.h"
+
+namespace apptest {
+
+class ProgramOnlineTest : public disctest::DiscoveryTest {
+protected:
+    // Tick by tick until the condition holds.
+    bool RunUntil(const std::function<bool()>& done, DWORD maxMs = 20000)
+    {
+        for (DWORD t = 0; t <= maxMs; t += 10) {
+            Quiet();
+            if (done())
+                return true;
+            PlatformAdvanceClock(10);
+        }
+        return false;
+    }
+    void Quiet()
+    {
+        for (int round = 0; round < 3; ++round) {
+            Settle();
+            WaitWorkerIdle();
+            PlatformProcessEvents();
+        }
+    }
+
+    // Everything posted to the list worker before has run.
+    static void WaitWorkerIdle()
+    {
+        CLibMsgManager& worker = GetLibMsgManager();
+        if (!worker.IsRunning())
+            return;
+        std::atomic<bool> done{false};
+        worker.PostRunTask(new onlinetest::WorkerSentinel(done));
+        ASSERT_TRUE(disctest::Eventually([&] { return done.load(); }));
+    }
+};
+
+}  // namespace apptest

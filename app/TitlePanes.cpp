@@ -359,13 +359,6 @@ bool CPanePrjInfoFrame::OnMouseWheel(UINT, CPoint point, int axis, double notche
     return true;
 }
 
-int CPanePrjInfoFrame::GetCursorType(CPoint localPoint)
-{
-    if (m_target && CRect(0, 0, GetWidth(), m_headerHeight).PtInRect(localPoint))
-        return LCURSOR_SIZENS;
-    return LMouseHandler::GetCursorType(localPoint);
-}
-
 void CPanePrjInfoFrame::Apply(LPane* pane, SIZE newSize, SIZE oldSize) const
 {
     const LONG dx = newSize.cx - oldSize.cx;

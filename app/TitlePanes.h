@@ -110,7 +110,6 @@ public:
     void OnCaptureStart(UINT flags, CPoint pressPoint) override;
     void OnCaptureMove(UINT flags, CPoint point) override;
     bool OnMouseWheel(UINT flags, CPoint point, int axis, double notches) override;
-    int GetCursorType(CPoint localPoint) override;
 
     void Apply(LPane* pane, SIZE newSize, SIZE oldSize) const override;
 

@@ -10,11 +10,13 @@ namespace apptest {
 inline void RunOutRefusalBlink()
 {
     const bool wasTestClock = PlatformTestClockOn();
-    PlatformUseTestClock(true);
+    if (!wasTestClock)
+        PlatformUseTestClock(true);
     GetHelmLockManager().OnPeriodical();   // takes this clock's time
     PlatformAdvanceClock(CHelmLockManager::REFUSAL_BLINK_MS + 100);
     GetHelmLockManager().OnPeriodical();
-    PlatformUseTestClock(wasTestClock);
+    if (!wasTestClock)
+        PlatformUseTestClock(false);
 }
 
 }  // namespace apptest

@@ -5,6 +5,7 @@
 // closer. What it sends to the unit is checked end to end.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "recorder/RcdrPrmRW.h"
 #include "recorder/RcdrUiHooks.h"
 #include "recorder/TransportCtrl.h"
+#include "tests/app/lock_test_util.h"
 #include "tests/panes/panes_test_util.h"
 
 namespace {
@@ -148,6 +150,19 @@ protected:
             return false;
         Key(VK_UP, editor->GetSafeHwnd());
         return true;
+    }
+    // SET (0) or UPDATE (1), clicked.
+    void ClickButton(int which)
+    {
+        LPane* frame = CDlgMarker::GetOpen()->GetRootPaneWnd()->GetFirstChild();
+        LPane* button = frame->GetFirstChild();
+        if (which)
+            button = button->GetNextSibling();
+        const CPoint p = button->GetRootRect().CenterPoint();
+        PlatformAdvanceClock(1000);
+        PlatformInputMouse(hwnd, PlatformMouse::LeftDown, p.x, p.y);
+        PlatformInputMouse(hwnd, PlatformMouse::LeftUp, p.x, p.y);
+        Tick();
     }
     std::vector<LONG> Numbers() const
     {
@@ -328,11 +343,21 @@ TEST_F(MarkerWindow, DeleteSelectsTheRowThenInItsPlaceOrTheLast)
     Key(VK_BACK);
     EXPECT_EQ(Numbers(), (std::vector<LONG>{1}));
     EXPECT_EQ(body->GetCurrentIndex(), 0);
-    // Under the lock Delete only blinks.
+    // Under the lock Delete, Enter, SET and UPDATE only blink.
     *GetHelmLockManager().GetLockFlag() = 1;
-    Key(VK_DELETE);
-    EXPECT_EQ(Numbers(), (std::vector<LONG>{1}));
-    EXPECT_GT(GetHelmLockManager().GetRefusalCountdown(), 0);
+    const std::function<void()> actions[] = {
+        [&] { Key(VK_DELETE); },
+        [&] { Key(VK_RETURN); },
+        [&] { ClickButton(0); },
+        [&] { ClickButton(1); },
+    };
+    for (const auto& action : actions) {
+        apptest::RunOutRefusalBlink();
+        ASSERT_EQ(GetHelmLockManager().GetRefusalCountdown(), 0);
+        action();
+        EXPECT_GT(GetHelmLockManager().GetRefusalCountdown(), 0);
+        EXPECT_EQ(Numbers(), (std::vector<LONG>{1}));
+    }
 }
 
 TEST_F(MarkerWindow, TheSelectionFollowsItsMarkerAcrossARebuild)

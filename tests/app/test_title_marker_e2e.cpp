@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui.h"
 #include "platform/winuser.h"
-#include "recorder/LibMsgManager.h"
 #include "recorder/MarkerManager.h"
 #include "recorder/PrmNotifier.h"
 #include "recorder/RcdrPrmRW.h"
+#include "tests/app/program_online_util.h"
 #include "tests/app/program_run.h"
 #include "tests/app/title_marker_probe.h"
 #include "tests/recorder/lists_test_util.h"
@@ -26,7 +25,7 @@ constexpr UINT kCmdInitialize = 32776;
 constexpr UINT kCmdMarker = 32778;
 constexpr DWORD kSecond = 1000;   // ticks at 48 kHz
 
-class TitleMarkerEndToEnd : public DiscoveryTest {
+class TitleMarkerEndToEnd : public ProgramOnlineTest {
 protected:
     void SetUp() override
     {
@@ -73,34 +72,6 @@ protected:
     {
         ASSERT_TRUE(RcdrPostMainWnd(WM_MAINFRM_GO_OFFLINE, 0, 0));
         ASSERT_TRUE(RunUntil([] { return GetOnlineManager().GetState() == ONLINE_OFFLINE; }));
-    }
-
-    bool RunUntil(const std::function<bool()>& done, DWORD maxMs = 20000)
-    {
-        for (DWORD t = 0; t <= maxMs; t += 10) {
-            Quiet();
-            if (done())
-                return true;
-            PlatformAdvanceClock(10);
-        }
-        return false;
-    }
-    void Quiet()
-    {
-        for (int round = 0; round < 3; ++round) {
-            Settle();
-            WaitWorkerIdle();
-            PlatformProcessEvents();
-        }
-    }
-    static void WaitWorkerIdle()
-    {
-        CLibMsgManager& worker = GetLibMsgManager();
-        if (!worker.IsRunning())
-            return;
-        std::atomic<bool> done{false};
-        worker.PostRunTask(new onlinetest::WorkerSentinel(done));
-        ASSERT_TRUE(Eventually([&] { return done.load(); }));
     }
 
     std::vector<long> Numbers() const

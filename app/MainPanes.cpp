@@ -6,6 +6,7 @@
 #include "app/MeterPanes.h"
 #include "app/SongList.h"
 #include "app/TitlePanes.h"
+#include "app/TrackStrips.h"
 #include "app/TransportBar.h"
 #include "panes/LDataStreamPane.h"
 #include "panes/LFrameDraw.h"
@@ -30,22 +31,6 @@ LPane* DialLFactory(LDataStream& stream, LPane* parent)
     LPane* pane = LPaneFactoryOf<CPaneDialL>(stream, parent);
     if (pane)
         pane->SetTransparent(true);
-    return pane;
-}
-
-LPane* MeterBridgeFrmFactory(LDataStream& stream, LPane* parent)
-{
-    auto* pane = new (std::nothrow) LPaneFrameDraw(stream, parent);
-    if (pane)
-        pane->SetRszFollow(&g_rszStretchXY);
-    return pane;
-}
-
-LPane* BgTrkStripSideFactory(LDataStream& stream, LPane* parent)
-{
-    auto* pane = new (std::nothrow) LPane(stream, parent);
-    if (pane)
-        pane->SetRszFollow(&g_rszStretchY);
     return pane;
 }
 
@@ -88,12 +73,12 @@ void LeftColumn(LPaneScriptBuilder& s)
 void StripArea(LPaneScriptBuilder& s)
 {
     s.Create(&LPaneFactoryOf<CPaneImgSpacerH>, 0, 107, -1, 10).Op32(176).Op32(0).RszFollow(&g_rszStretchX);
-    s.Create(&PlaceholderFactory, 62, 117, -12, -12).RszFollow(&g_rszStretchXY);   // strip view
+    s.Create(&TrkStripViewFactory, 62, 117, -12, -12).Op32(5).Op32(6).RszFollow(&g_rszStretchXY);
     s.Children()
-        .Create(&PlaceholderFactory, 0, 0, 0, -1)                                  // strip frame
+        .Create(&TrkStripFrmFactory, 0, 0, 0, -1)
         .Children()
-        .Create(&PlaceholderFactory, 0, 0, 0, 32)                                  // strip header
-        .Create(&PlaceholderFactory, 0, 32, 0, 620)                                // strip meters
+        .Create(&TrkStripHeaderFactory, 0, 0, 0, 32)
+        .Create(&TrkStripMeterFactory, 0, 32, 0, 620)
         .End()
         .End();
     s.Create(&LPaneFactoryOf<CPaneScrollBarV>, 645, 117, 0, -12);
@@ -101,8 +86,8 @@ void StripArea(LPaneScriptBuilder& s)
     s.Create(&LPaneFactoryOf<CPaneScrollBarH>, 62, 626, -12, 0);
     LScrollListener::BindScroller(s, -1, 5);
     s.Create(&LPaneFactoryOf<CPaneScrollBarCorner>, 645, 626, 0, 0);
-    s.Create(&BgTrkStripSideFactory, 0, 117, 62, -1);
-    s.Children().Create(&PlaceholderFactory, 0, 0, 61, 977).End();            // strip side panel
+    s.Create(&LPaneFactoryOf<CPaneBgTrkStripSide>, 0, 117, 62, -1);
+    s.Children().Create(&TrkStripSideFactory, 0, 0, 61, 977).End();
     s.Create(&LPaneFactoryOf<CPaneMeterBridge>, 0, 0, 0, 0).RszFollow(&g_rszCenterX);
 }
 
@@ -174,7 +159,7 @@ const BYTE* MainPaneScript()
         s->Children();
         LeftColumn(*s);
         s->End();
-        s->Create(&MeterBridgeFrmFactory, 302, 7, -8, -8)
+        s->Create(&LPaneFactoryOf<CPaneMeterBridgeFrm>, 302, 7, -8, -8)
             .OpPtr(static_cast<LFrameDraw*>(&g_frameMainPanel))
             .OpPtr(nullptr)
             .SetId(CPaneCenterSplitter::RIGHT_ID);

@@ -9,6 +9,7 @@
 #include "app/MainFrame.h"
 #include "panes/LPaneRoot.h"
 #include "app/OstrelHelmApp.h"
+#include "bench/bench_program.h"
 #include "bench/bench_util.h"
 #include "foundation/LPrmListener.h"
 #include "platform/gui.h"
@@ -19,37 +20,9 @@
 
 namespace {
 
-struct RunningProgram {
-    RunningProgram()
-    {
-        static int argc = 1;
-        static char name[] = "ostrel_bench";
-        static char* argv[] = {name, nullptr};
-        PlatformStartGui(argc, argv);
-        app = std::make_unique<COstrelHelmApp>();
-        started = app->InitInstance() != FALSE;
-        for (int t = 0; started && t < RCDR_TRACKS; ++t)
-            for (int block = TRK_NAME; block <= TRK_PLAY_PERMIT; ++block)
-                listeners.push_back(std::make_unique<CPrmListener>(MakeTrkID(block, t), nullptr));
-        for (int i = 0; i < 5; ++i)   // past the start-up scan
-            Tick();
-    }
-    void Tick() { ::SendMessage(GetMainFrame()->m_hWnd, WM_TIMER, 0, 0); }
-
-    std::unique_ptr<COstrelHelmApp> app;
-    std::vector<std::unique_ptr<CPrmListener>> listeners;
-    bool started = false;
-};
-
-RunningProgram& Program()
-{
-    static RunningProgram* program = new RunningProgram;   // kept to the end of the process
-    return *program;
-}
-
 void BM_MainWindowTickIdle(benchmark::State& state)
 {
-    RunningProgram& p = Program();
+    bench::RunningProgram& p = bench::Program();
     if (!p.started) {
         state.SkipWithError("the program did not start");
         return;
@@ -64,7 +37,7 @@ BENCHMARK(BM_MainWindowTickIdle)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_MainWindowTickAllDirty(benchmark::State& state)
 {
-    RunningProgram& p = Program();
+    bench::RunningProgram& p = bench::Program();
     if (!p.started) {
         state.SkipWithError("the program did not start");
         return;
@@ -85,7 +58,7 @@ BENCHMARK(BM_MainWindowTickAllDirty)->UseRealTime()->Unit(benchmark::kMicrosecon
 // panes of later parts replace the placeholders.
 void BM_MainWindowFullRepaint(benchmark::State& state)
 {
-    RunningProgram& p = Program();
+    bench::RunningProgram& p = bench::Program();
     LPaneRoot* root = p.started ? GetMainFrame()->GetRootPaneWnd() : nullptr;
     if (!root) {
         state.SkipWithError("the program did not start");

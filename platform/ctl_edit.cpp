@@ -206,7 +206,11 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         QClipboard* cb = QGuiApplication::clipboard();
         if (!cb)
             return;
-        std::string text = cb->text().toLatin1().toStdString();
+        // A character Latin-1 cannot hold becomes SUB, not '?': a check of
+        // the text then sees it was not typed as such.
+        std::string text;
+        for (const QChar ch : cb->text())
+            text += ch.unicode() <= 0xFF ? static_cast<char>(ch.unicode()) : '\x1A';
         // One line: the pasted text ends at its first line break.
         text = text.substr(0, text.find_first_of("\r\n"));
         userReplace(text, false);

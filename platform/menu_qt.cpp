@@ -81,6 +81,10 @@ void Fill(QMenu* qmenu, QMenu* top, const PlatformMenuSession& session, HMENU me
         } else if (item.flags & MF_POPUP) {
             QMenu* sub = qmenu->addMenu(QString::fromLatin1(item.text.c_str()));
             sub->setEnabled(enabled);
+            if (item.flags & MF_CHECKED) {
+                sub->menuAction()->setCheckable(true);
+                sub->menuAction()->setChecked(true);
+            }
             Fill(sub, top, session, item.submenu, chosen, depth + 1);
         } else if (item.flags & MF_OWNERDRAW) {
             auto* action = new QWidgetAction(qmenu);

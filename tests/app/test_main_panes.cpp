@@ -16,6 +16,7 @@
 #include "app/AppResources.h"
 #include "app/MainPanes.h"
 #include "app/MeterPanes.h"
+#include "app/TrackStrips.h"
 #include "app_test_util.h"
 #include "panes/LPaneRoot.h"
 #include "platform/gui.h"
@@ -45,8 +46,10 @@ void Walk(LPane* pane, std::vector<std::pair<std::string, CRect>>& out, const st
         const std::string here = path + "/" + std::to_string(index);
         out.emplace_back(here + " " + ClassOf(child) + (child->GetId() ? " #" + std::to_string(child->GetId()) : ""),
                          child->GetRootRect());
-        // The bridge's own tests place its 48 meters and its button.
-        if (!dynamic_cast<CPaneMeterBridge*>(child))
+        // The bridge's own tests place its 48 meters and its button, the
+        // strips' tests the columns of the sections and the side panel.
+        if (!dynamic_cast<CPaneMeterBridge*>(child) && !dynamic_cast<CPaneTrkStripSection*>(child) &&
+            !dynamic_cast<CPaneTrkStripSide*>(child))
             Walk(child, out, here);
     }
 }
@@ -116,17 +119,20 @@ TEST_F(MainPanes, RectanglesByIdAndClassAtThreeSizes)
         {"/0/0/3/1 CPaneValueBoxMonGain #-1", {61, 628, 91, 639}, {61, 830, 91, 841}, {61, 334, 91, 345}},
         {"/0/0/3/2 CPaneLevelMeterHML #-1", {133, 616, 268, 628}, {133, 818, 268, 830}, {133, 322, 268, 334}},
         {"/0/0/3/3 CPaneLevelMeterHMR #-1", {133, 628, 268, 640}, {133, 830, 268, 842}, {133, 334, 268, 346}},
-        {"/0/1 LPaneFrameDraw #1001", {302, 7, 962, 648}, {302, 7, 1393, 850}, {302, 7, 962, 354}},
+        {"/0/1 CPaneMeterBridgeFrm #1001", {302, 7, 962, 648}, {302, 7, 1393, 850}, {302, 7, 962, 354}},
         {"/0/1/0 CPaneImgSpacerH #-1", {304, 116, 960, 126}, {304, 116, 1391, 126}, {304, 116, 960, 126}},
-        {"/0/1/1 LPane #-1", {366, 126, 949, 635}, {366, 126, 1380, 837}, {366, 126, 949, 341}},
-        {"/0/1/1/0 LPane #-1", {366, 126, 366, 635}, {366, 126, 366, 635}, {366, 126, 366, 635}},
-        {"/0/1/1/0/0 LPane #-1", {366, 126, 366, 158}, {366, 126, 366, 158}, {366, 126, 366, 158}},
-        {"/0/1/1/0/1 LPane #-1", {366, 158, 366, 778}, {366, 158, 366, 778}, {366, 158, 366, 778}},
+        {"/0/1/1 CPaneTrkStripView #1004", {366, 126, 949, 635}, {366, 126, 1380, 837}, {366, 126, 949, 341}},
+        // Zoom 0, preamps hidden: the params section right below the meters.
+        {"/0/1/1/0 CPaneTrkStripFrm #-1", {366, 126, 3869, 556}, {366, 126, 3869, 556}, {366, 126, 3869, 556}},
+        {"/0/1/1/0/0 CPaneTrkStripHeader #-1", {366, 126, 3870, 158}, {366, 126, 3870, 158}, {366, 126, 3870, 158}},
+        {"/0/1/1/0/1 CPaneTrkStripMeter #-1", {366, 158, 3870, 310}, {366, 158, 3870, 310}, {366, 158, 3870, 310}},
+        {"/0/1/1/0/2 CPaneTrkStripPreamp #-1", {366, 310, 3870, 390}, {366, 310, 3870, 390}, {366, 310, 3870, 390}},
+        {"/0/1/1/0/3 CPaneTrkStripParams #-1", {366, 310, 3870, 556}, {366, 310, 3870, 556}, {366, 310, 3870, 556}},
         {"/0/1/2 CPaneScrollBarV #-1", {949, 126, 960, 635}, {1380, 126, 1391, 837}, {949, 126, 960, 341}},
         {"/0/1/3 CPaneScrollBarH #-1", {366, 635, 949, 646}, {366, 837, 1380, 848}, {366, 341, 949, 352}},
         {"/0/1/4 CPaneScrollBarCorner #-1", {949, 635, 960, 646}, {1380, 837, 1391, 848}, {949, 341, 960, 352}},
-        {"/0/1/5 LPane #-1", {304, 126, 366, 646}, {304, 126, 366, 848}, {304, 126, 366, 352}},
-        {"/0/1/5/0 LPane #-1", {304, 126, 365, 1103}, {304, 126, 365, 1103}, {304, 126, 365, 1103}},
+        {"/0/1/5 CPaneBgTrkStripSide #-1", {304, 126, 366, 646}, {304, 126, 366, 848}, {304, 126, 366, 352}},
+        {"/0/1/5/0 CPaneTrkStripSide #-1", {304, 126, 365, 1103}, {304, 126, 365, 1103}, {304, 126, 365, 1103}},
         // Centred in the frame's whole width (660 at the start), not in its client.
         {"/0/1/6 CPaneMeterBridge #-1", {306, 9, 962, 116}, {521, 9, 1177, 116}, {306, 9, 962, 116}},
         {"/0/2 CPaneCenterSplitter #1002", {296, 7, 302, 648}, {296, 7, 302, 850}, {296, 7, 302, 354}},

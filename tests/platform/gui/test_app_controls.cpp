@@ -297,6 +297,14 @@ TEST_F(Controls, EditTypingFollowsTheLimitTheBoxAndTheSystemsKeys)
     Send(kEdit, EM_SETSEL, 0, 1);
     Send(kEdit, WM_CLEAR);
     EXPECT_EQ(apptest::TextOf(edit), "xy");
+    // What Latin-1 cannot hold comes in as SUB, never as a question mark.
+    Send(kEdit, EM_SETSEL, 2, 2);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("\xC3\xA9\xE5\x90\x8D"));
+    Key('V', PLATFORM_MOD_CONTROL);
+    EXPECT_EQ(apptest::TextOf(edit), "xy\xE9\x1A");
+    Send(kEdit, EM_SETSEL, 2, -1);
+    Send(kEdit, WM_CLEAR);
+    Send(kEdit, EM_SETSEL, 0, 0);
     DWORD start = 0, end = 0;
     Send(kEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, 0u);

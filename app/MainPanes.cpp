@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "app/MeterPanes.h"
-#include "app/TrackStrips.h"
 #include "app/SongList.h"
+#include "app/TitlePanes.h"
+#include "app/TrackStrips.h"
 #include "app/TransportBar.h"
 #include "panes/LDataStreamPane.h"
 #include "panes/LFrameDraw.h"
@@ -17,13 +18,6 @@ namespace {
 constexpr LONG MONITOR_GAIN_PRM = 0x20000500;
 
 const LPaneRszFollowFit g_rszMonitorFrame(0x12);
-
-// Entries that later parts of the program draw: a plain pane of the scripted
-// rectangle; the script gives its rule.
-LPane* PlaceholderFactory(LDataStream& stream, LPane* parent)
-{
-    return new (std::nothrow) LPane(stream, parent);
-}
 
 LPane* DialLFactory(LDataStream& stream, LPane* parent)
 {
@@ -41,10 +35,10 @@ LPaneScriptBuilder& MonitorGain(LPaneScriptBuilder& s)
 // The left column: title, song list, project information, monitor section.
 void LeftColumn(LPaneScriptBuilder& s)
 {
-    s.Create(&PlaceholderFactory, 0, 0, 0, 108).RszFollow(&g_rszStretchX);   // project title
+    s.Create(&LPaneFactoryOf<CPaneProjectTitle>, 0, 0, 0, 108).RszFollow(&g_rszStretchX);
     s.Children()
-        .Create(&PlaceholderFactory, 6, 6, 0, 0)                              // project list button
-        .Create(&PlaceholderFactory, 230, 6, 0, 0).RszFollow(&g_rszMoveX)      // project save button
+        .Create(&LPaneFactoryOf<CPaneBtnPrjList>, 6, 6, 0, 0)
+        .Create(&LPaneFactoryOf<CPaneBtnPrjSave>, 230, 6, 0, 0).RszFollow(&g_rszMoveX)
         .End();
     s.Create(&LPaneFactoryOf<CPaneSongListFrame>, 0, 108, -1, 188);
     s.Children();
@@ -57,7 +51,7 @@ void LeftColumn(LPaneScriptBuilder& s)
     s.Create(&LPaneFactoryOf<CPaneSongListHeader>, 0, 0, -12, 17);
     LScrollListener::BindScroller(s, -1, 0);
     s.End();
-    s.Create(&PlaceholderFactory, 0, 296, -1, 269);                          // project information
+    s.Create(&LPaneFactoryOf<CPanePrjInfoFrame>, 0, 296, -1, 269);
     s.Create(&LPaneFactoryOf<CPaneMonitorFrame>, 0, 565, 0, -1);
     s.Children();
     s.Create(&DialLFactory, 16, 34, 0, 0);

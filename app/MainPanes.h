@@ -1,7 +1,5 @@
 // The main window's pane tree: its script, the root pane and the monitor
-// section's own panes. Panes that later parts of the program draw come from
-// a placeholder factory meanwhile: a plain pane of the scripted rectangle and
-// rule. UI thread only.
+// section's own panes. UI thread only.
 #pragma once
 
 #include "app/CommonWidgets.h"

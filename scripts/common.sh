@@ -6,7 +6,8 @@ JOBS=$(nproc 2>/dev/null || echo 4)
 
 PACKAGES=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   googletest libgmock-dev libbenchmark-dev qt6-base-dev libasound2-dev fonts-liberation2
-  fonts-dejavu-extra libfreetype-dev)
+  fonts-dejavu-extra libfreetype-dev
+  xvfb xdotool imagemagick qt6-qpa-plugins zlib1g-dev)
 
 install_deps() {
   local missing=()

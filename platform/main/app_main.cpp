@@ -1,23 +1,4 @@
-// The program's main: the Qt application, then the application object's
-// start-up, loop and exit.
-#include "platform/afxwin_app.h"
-#include "platform/gdi_qt.h"
+// The program's main.
+#include "platform/main/program_main.h"
 
-#include <QApplication>
-
-#include <cstdlib>
-
-int main(int argc, char** argv)
-{
-    // The skin is drawn pixel for pixel: no scaling unless asked for.
-    ::setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 0);
-    int code = 0;
-    {
-        QApplication qapp(argc, argv);
-        PlatformSetProgramName(argc > 0 ? argv[0] : nullptr);
-        code = PlatformRunApp(AfxGetApp());
-        // Fonts and images of the GDI layer go before the application object.
-        PlatformReleaseGdiQtObjects();
-    }
-    return code;
-}
+int main(int argc, char** argv) { return PlatformProgramMain(argc, argv); }

@@ -1,0 +1,30 @@
+// What the scenario's driver and the program under test agree on: the
+// environment that names the simulator's log, the log's lines and the lines
+// the driver may write to the program's standard input.
+#pragma once
+
+namespace e2e {
+
+// The file the test program appends the simulator's traffic to, line by line.
+constexpr const char* kLogEnv = "OSTREL_E2E_LOG";
+
+// Log lines (each ends with a newline, written whole and flushed):
+//   rx <kind> <hex bytes>     a message the unit received (kind as SimKindName names it)
+//   tx <hex bytes>            a message the unit sent (meter frames left out)
+//   meters <count>            every 100th meter frame sent
+//   mem <area> <index> <position> <hex bytes>   the answer to a mem line
+//   exit <code>               the program's exit code, last
+//
+// Lines to the program:
+//   mem <area> <index> <position> <count>       the unit's memory there, logged
+//   status <value>            the unit's recorder state changes as on its own panel
+//   command <id>              the menu command posted to the main window, for a
+//                             control the window does not have yet (the Online
+//                             button before the transport bar)
+
+// The unit's name and its ports' names, as the unit's driver names them.
+constexpr const char* kUnitName = "Studio7";
+constexpr const char* kInPort = "Ostrel Auren MIDI IN";
+constexpr const char* kOutPort = "Ostrel Auren MIDI OUT";
+
+}  // namespace e2e

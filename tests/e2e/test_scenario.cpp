@@ -1,0 +1,460 @@
+// The program as a user meets it: on a display of its own (Xvfb, no window
+// manager), the test program (the shipped application object and main window
+// with the simulated unit in its process) driven by real pointer moves,
+// clicks, drags and keys through xdotool. Each step checks what the unit
+// heard and said in the simulator's log, takes a picture of the screen, and
+// names what failed. Steps whose part of the window is not built yet are
+// skipped, saying what is missing.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <chrono>
+
+#include "foundation/LMutex.h"
+#include "tests/e2e/e2e_protocol.h"
+#include "tests/e2e/x_session.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr int kScreenW = 1920, kScreenH = 1080;
+constexpr int kClientW = 969, kClientH = 698;
+// Bounded waits, generous for the sanitizer build on a loaded machine.
+constexpr int kStartMs = 60000;
+constexpr int kWaitMs = 20000;
+
+// Menu commands (as the application's command table numbers them).
+constexpr unsigned kCmdOnline = 32771;
+constexpr unsigned kCmdOffline = 32772;
+
+const char* const kRemoteOn = "F0 41 7F 00 00 57 12 08 00 00 00 01 77 F7";
+const char* const kRemoteOff = "F0 41 7F 00 00 57 12 08 00 00 00 00 78 F7";
+
+bool LockFree()
+{
+    LMutexGlobal lock((std::string("Ostrel Helm : Device Lock : Ostrel (") + kUnitName + ")").c_str());
+    return lock.TryLock();
+}
+
+// What every step shares: the display, the program, its main window and the log.
+struct Session {
+    XSession x;
+    Child program;
+    std::string dir;
+    std::unique_ptr<LogReader> log;
+    std::string main;        // the main window's id
+    Rect frame;              // its place on the screen
+    int clientTop = 0;       // the client's top edge in the window (below the menu bar)
+    int shots = 0;
+    Picture offline;         // the screen before going online
+    std::string dialog;      // the Online dialog
+    bool started = false;    // the program's main window is up
+    bool online = false;     // the unit went online
+
+    // A point of the client area on the screen.
+    int X(int cx) const { return frame.x + cx; }
+    int Y(int cy) const { return frame.y + clientTop + cy; }
+};
+
+Session* g_run = nullptr;
+
+// Places in the client area. The transport bar's buttons sit in a 938-pixel
+// strip centred in the bar at (0, 655).
+constexpr int kBarX = (kClientW - 938) / 2, kBarY = 656;
+constexpr Rect kTransportBar{0, 655, kClientW, 43};
+constexpr Rect kOnlineButton{kBarX + 0, kBarY, 62, 42};
+constexpr Rect kStopButton{kBarX + 768, kBarY, 40, 42};
+constexpr Rect kPlayButton{kBarX + 809, kBarY, 40, 42};
+constexpr Rect kPlayTime{kBarX + 411, kBarY + 1, 150, 20};
+constexpr Rect kTimeBar{kBarX + 369, kBarY + 28, 200, 2};
+// The monitor section: the dial's middle and the value box beside it.
+constexpr Rect kMonitorDial{7 + 16 + 16, 7 + 565 + 34 + 16, 0, 0};
+constexpr Rect kGainBox{7 + 52, 7 + 565 + 54, 30, 11};
+constexpr Rect kSongListView{7 + 0, 7 + 108 + 17, 270, 150};
+constexpr Rect kStripArea{302 + 62, 7 + 117, 560, 490};
+// Parts of the window that later work adds: a step that needs one is
+// skipped until it is in the program and shows in the window.
+#if __has_include("app/TransportBar.h")
+constexpr bool kHasTransportBar = true;
+#else
+constexpr bool kHasTransportBar = false;
+#endif
+#if __has_include("app/SongList.h")
+constexpr bool kHasSongList = true;
+#else
+constexpr bool kHasSongList = false;
+#endif
+#if __has_include("app/TrackStrips.h")
+constexpr bool kHasStrips = true;
+#else
+constexpr bool kHasStrips = false;
+#endif
+// What an unbuilt transport bar shows: the ground colour.
+constexpr uint32_t kGround = 0x0E1012;
+
+class Scenario : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        std::signal(SIGPIPE, SIG_IGN);
+        g_run = new Session;
+        g_run->dir = OSTREL_E2E_DIR;
+        ::mkdir(g_run->dir.c_str(), 0755);
+        // Pictures of an earlier run would mix with this one's.
+        if (DIR* d = ::opendir(g_run->dir.c_str())) {
+            while (dirent* e = ::readdir(d)) {
+                const std::string name = e->d_name;
+                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+                    std::remove((g_run->dir + "/" + name).c_str());
+            }
+            ::closedir(d);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete g_run;
+        g_run = nullptr;
+    }
+
+    void TearDown() override { Shot(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
+
+    // Steps that need the program up, or the unit online, after a step that failed.
+    static bool NotStarted() { return !run().started; }
+    static bool NotOnline() { return !run().started || !run().online; }
+
+    static Session& run() { return *g_run; }
+    static XSession& x() { return g_run->x; }
+    static LogReader& log() { return *g_run->log; }
+
+    // A visible window with this title other than the main window (bounded wait).
+    static std::string NewWindow(const std::string& titleRegex, int ms = kWaitMs)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        do {
+            for (const std::string& w : x().WaitWindows(titleRegex, ms))
+                if (w != run().main)
+                    return w;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return {};
+    }
+
+    // A picture of the whole screen, numbered in order; with a window given,
+    // once that window shows more than one colour (it has painted), bounded.
+    static void Shot(const std::string& name, const std::string& window = {})
+    {
+        if (x().Display().empty())
+            return;
+        Picture picture = x().Capture();
+        Rect r;
+        for (int i = 0; i < 100 && !window.empty() && x().Geometry(window, &r) && picture.Uniform(r.x, r.y, r.width, r.height); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            picture = x().Capture();
+        }
+        char file[256];
+        std::snprintf(file, sizeof file, "%s/%02d-%s.png", run().dir.c_str(), ++run().shots, name.c_str());
+        EXPECT_TRUE(picture.SavePng(file)) << "no picture of the screen: " << file;
+    }
+
+    // Whether the client area's rectangle shows more than one colour (its
+    // pane is built) in the picture before going online.
+    static bool Built(const Rect& r)
+    {
+        Picture p = run().offline.Empty() ? x().Capture() : run().offline;
+        return !p.Uniform(run().X(r.x), run().Y(r.y), r.width, r.height);
+    }
+    static bool TransportBarBuilt()
+    {
+        if (!kHasTransportBar)
+            return false;
+        Picture p = run().offline.Empty() ? x().Capture() : run().offline;
+        const Rect& r = kTransportBar;
+        return !(p.Uniform(run().X(r.x), run().Y(r.y), r.width, r.height) && p.At(run().X(r.x), run().Y(r.y)) == kGround);
+    }
+    static bool ButtonDiffers(const Picture& p, const Picture& before, const Rect& r)
+    {
+        return p.Differences(before, run().X(r.x), run().Y(r.y), r.width, r.height) > 0;
+    }
+    static bool OnlineLampDiffers(const Picture& p) { return ButtonDiffers(p, run().offline, kOnlineButton); }
+
+    // Bounded waits on the screen and on a condition.
+    static bool WaitPicture(const std::function<bool(const Picture&)>& done, int ms = kWaitMs)
+    {
+        return WaitFor([&] { return done(x().Capture()); }, ms);
+    }
+    static bool WaitFor(const std::function<bool()>& done, int ms = kWaitMs)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
+    // Waits for a log line from `from` on; its index or -1.
+    static int Wait(size_t from, const std::vector<std::string>& parts, int ms = kWaitMs)
+    {
+        return log().WaitLine(from, parts, ms);
+    }
+    static size_t Mark()
+    {
+        log().Update();
+        return log().Size();
+    }
+};
+
+}  // namespace
+
+TEST_F(Scenario, XvfbStartsAndTheProgramShowsItsMainWindow)
+{
+    std::string why;
+    ASSERT_TRUE(x().Start(kScreenW, kScreenH, 20000, &why)) << "no X display: " << why;
+    const std::string logPath = run().dir + "/sim.log";
+    std::remove(logPath.c_str());
+    run().log = std::make_unique<LogReader>(logPath);
+    const std::string config = run().dir + "/config";
+    const std::string runtime = run().dir + "/runtime";
+    ::mkdir(config.c_str(), 0700);
+    ::mkdir(runtime.c_str(), 0700);
+    // The device lock's files live in the runtime folder: the same for both.
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    std::remove((config + "/ostrel-helm.INI").c_str());
+    std::string lsan = std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") : "";
+    lsan += (lsan.empty() ? "" : ":") + std::string("suppressions=") + OSTREL_E2E_LSAN;
+    ASSERT_TRUE(run().program.Start(OSTREL_E2E_PROGRAM, {{"DISPLAY", x().Display()},
+                                                         {"QT_QPA_PLATFORM", "xcb"},
+                                                         {"QT_QPA_PLATFORMTHEME", ""},
+                                                         {"QT_IM_MODULE", ""},
+                                                         {"XDG_CONFIG_HOME", config},
+                                                         {"XDG_RUNTIME_DIR", runtime},
+                                                         {"LSAN_OPTIONS", lsan},
+                                                         {kLogEnv, logPath}}))
+        << "the program did not start";
+    const std::vector<std::string> windows = x().WaitWindows("^Ostrel Helm$", kStartMs);
+    ASSERT_EQ(windows.size(), 1u) << "the main window \"Ostrel Helm\" did not show within " << kStartMs << " ms";
+    run().main = windows[0];
+    ASSERT_TRUE(x().Geometry(run().main, &run().frame));
+    // The client keeps its size below the menu bar the frame draws, inside the screen.
+    EXPECT_EQ(run().frame.width, kClientW);
+    run().clientTop = run().frame.height - kClientH;
+    EXPECT_GT(run().clientTop, 0) << "no menu bar above the client";
+    EXPECT_LT(run().clientTop, 40);
+    EXPECT_GE(run().frame.x, 0);
+    EXPECT_GE(run().frame.y, 0);
+    EXPECT_LE(run().frame.x + run().frame.width, kScreenW);
+    EXPECT_LE(run().frame.y + run().frame.height, kScreenH);
+    run().started = true;
+}
+
+TEST_F(Scenario, TheDeviceScanFindsTheUnit)
+{
+    if (NotStarted())
+        GTEST_SKIP() << "needs the program up (an earlier step failed)";
+    ASSERT_GE(Wait(0, {"rx identity"}), 0) << "the start-up scan sent no identity request";
+    ASSERT_GE(Wait(0, {"rx unit-name"}), 0) << "the scan did not ask the unit for its name";
+}
+
+TEST_F(Scenario, TheOnlineButtonOpensTheOnlineDialog)
+{
+    if (NotStarted())
+        GTEST_SKIP() << "needs the program up (an earlier step failed)";
+    run().offline = x().Capture();
+    ASSERT_FALSE(run().offline.Empty()) << "no picture of the screen";
+    const size_t from = Mark();
+    if (TransportBarBuilt()) {
+        ASSERT_TRUE(x().Click(run().X(kOnlineButton.x + 30), run().Y(kOnlineButton.y + 20)));
+    } else {
+        // Until the transport bar holds the Online button: the same command.
+        std::printf("[ NOTE     ] no transport bar yet: the Online command stands in for its button\n");
+        run().program.Send("command " + std::to_string(kCmdOnline));
+    }
+    run().dialog = NewWindow("^Online$");
+    ASSERT_FALSE(run().dialog.empty()) << "no \"Online\" dialog";
+    Shot("online-dialog", run().dialog);
+    EXPECT_EQ(log().FindLine(from, {"rx remote"}), -1) << "remote mode before the dialog's OK";
+}
+
+TEST_F(Scenario, OnlineSendsTheConnectSequenceAndRemoteModeOnAndTheLampLights)
+{
+    if (NotStarted())
+        GTEST_SKIP() << "needs the program up (an earlier step failed)";
+    const size_t from = Mark();
+    // The unit the scan found is the one listed and chosen: OK.
+    ASSERT_TRUE(x().Keys(run().dialog, {"Return"}));
+    EXPECT_TRUE(x().WaitGone(run().dialog, kWaitMs)) << "the dialog stayed (no unit listed?)";
+    const int connect = Wait(from, {"rx library F0 41 7F 00 00 57 11 20 10 00 00 00 00 50 F7"});
+    ASSERT_GE(connect, 0) << "the connect sequence (system dump request first) did not come";
+    ASSERT_GE(Wait(from, {"rx remote " + std::string(kRemoteOn)}), 0) << "no remote mode on";
+    EXPECT_GE(Wait(from, {"meters 100"}), 0) << "the unit streams no meters in remote mode";
+    EXPECT_FALSE(LockFree()) << "online without the device lock";
+    run().online = true;
+    if (TransportBarBuilt()) {
+        EXPECT_TRUE(WaitPicture([](const Picture& p) { return OnlineLampDiffers(p); }))
+            << "the Online lamp did not light";
+    }
+}
+
+TEST_F(Scenario, DraggingTheMonitorGainDialSendsDataSetsTheUnitEchoesAndTheValueBoxFollows)
+{
+    if (NotOnline())
+        GTEST_SKIP() << "needs the unit online (an earlier step failed)";
+    const Picture before = x().Capture();
+    const size_t from = Mark();
+    ASSERT_TRUE(x().Drag(run().X(kMonitorDial.x), run().Y(kMonitorDial.y), run().X(kMonitorDial.x),
+                         run().Y(kMonitorDial.y) - 60, 12));
+    ASSERT_GE(Wait(from, {"rx set F0 41 7F 00 00 57 12 06 00 00 15"}), 0) << "no data set of the monitor gain";
+    ASSERT_GE(Wait(from, {"tx F0 41 10 00 00 57 12 06 00 00 15"}), 0) << "the unit did not echo it";
+    EXPECT_TRUE(WaitPicture([&](const Picture& p) {
+        return p.Differences(before, run().X(kGainBox.x), run().Y(kGainBox.y), kGainBox.width, kGainBox.height) > 0;
+    })) << "the value box did not follow";
+}
+
+TEST_F(Scenario, DraggingAPatchedTracksPreampGainDial)
+{
+    if (NotOnline())
+        GTEST_SKIP() << "needs the unit online (an earlier step failed)";
+    if (!kHasStrips || !Built(kStripArea))
+        GTEST_SKIP() << "the track strips are not in the main window yet";
+    GTEST_SKIP() << "the scenario does not know the strips' preamp dial place yet";
+}
+
+TEST_F(Scenario, PlayThenStopAndThePlayLampFollowsTheUnit)
+{
+    if (NotOnline())
+        GTEST_SKIP() << "needs the unit online (an earlier step failed)";
+    if (!TransportBarBuilt())
+        GTEST_SKIP() << "the transport bar (Play, Stop) is not in the main window yet";
+    const Picture stopped = x().Capture();
+    size_t from = Mark();
+    ASSERT_TRUE(x().Click(run().X(kPlayButton.x + 20), run().Y(kPlayButton.y + 20)));
+    ASSERT_GE(Wait(from, {"rx mmc", "06 03 F7"}), 0) << "no MMC deferred play";
+    EXPECT_TRUE(WaitPicture([&](const Picture& p) { return ButtonDiffers(p, stopped, kPlayButton); }))
+        << "the Play lamp did not light after the unit reported playing";
+    Shot("playing");
+    from = Mark();
+    ASSERT_TRUE(x().Click(run().X(kStopButton.x + 20), run().Y(kStopButton.y + 20)));
+    ASSERT_GE(Wait(from, {"rx mmc", "06 01 F7"}), 0) << "no MMC stop";
+    EXPECT_TRUE(WaitPicture([&](const Picture& p) { return !ButtonDiffers(p, stopped, kPlayButton); }))
+        << "the Play lamp stayed lit after the unit stopped";
+}
+
+TEST_F(Scenario, LocateByTypingATimeIntoThePlayTime)
+{
+    if (NotOnline())
+        GTEST_SKIP() << "needs the unit online (an earlier step failed)";
+    if (!TransportBarBuilt())
+        GTEST_SKIP() << "the play time (transport bar) is not in the main window yet";
+    const size_t from = Mark();
+    ASSERT_TRUE(x().Click(run().X(kPlayTime.x + 60), run().Y(kPlayTime.y + 10)));
+    ASSERT_TRUE(x().Type(run().main, "00013000"));
+    ASSERT_TRUE(x().Keys(run().main, {"Return"}));
+    EXPECT_GE(Wait(from, {"rx transport"}), 0) << "no locate request after the typed time";
+}
+
+TEST_F(Scenario, LocateByDraggingTheTimeBar)
+{
+    if (NotOnline())
+        GTEST_SKIP() << "needs the unit online (an earlier step failed)";
+    if (!TransportBarBuilt())
+        GTEST_SKIP() << "the time bar (transport bar) is not in the main window yet";
+    const size_t from = Mark();
+    ASSERT_TRUE(x().Drag(run().X(kTimeBar.x + 20), run().Y(kTimeBar.y + 1), run().X(kTimeBar.x + 120),
+                         run().Y(kTimeBar.y + 1), 10));
+    EXPECT_GE(Wait(from, {"rx transport"}), 0) << "no locate request while dragging the time bar";
+}
+
+TEST_F(Scenario, LoadASongFromTheList)
+{
+    if (NotOnline())
+        GTEST_SKIP() << "needs the unit online (an earlier step failed)";
+    if (!kHasSongList || !Built(kSongListView))
+        GTEST_SKIP() << "the song list is not in the main window yet";
+    const size_t from = Mark();
+    // The second row of the list.
+    ASSERT_TRUE(x().Xdotool({"mousemove", "--sync", std::to_string(run().X(kSongListView.x + 60)),
+                             std::to_string(run().Y(kSongListView.y + 26)), "click", "--repeat", "2", "1"})
+                    .Ok());
+    const std::string question = NewWindow("^Ostrel Helm$");
+    ASSERT_FALSE(question.empty()) << "no question before loading the song";
+    Shot("load-song-question", question);
+    ASSERT_TRUE(x().Keys(question, {"Return"}));
+    ASSERT_GE(Wait(from, {"rx control F0 41 7F 00 00 57 11 09 00 0D 00"}), 0) << "no load-song command (13)";
+}
+
+TEST_F(Scenario, SaveAsTemplateThroughTheFileDialog)
+{
+    if (NotOnline())
+        GTEST_SKIP() << "needs the unit online (an earlier step failed)";
+#if !__has_include("app/Templates.h")
+    GTEST_SKIP() << "templates (Save as Template) are not in the program yet";
+#else
+    const std::string path = run().dir + "/e2e-template.txt";
+    std::remove(path.c_str());
+    ASSERT_TRUE(x().Click(run().frame.x + 14, run().frame.y + run().clientTop / 2));   // File
+    ASSERT_TRUE(x().Keys(run().main, {"Down", "Down", "Return"}));                      // Save as Template...
+    const std::string dialog = NewWindow(".*[Ss]ave.*");
+    ASSERT_FALSE(dialog.empty()) << "no file dialog";
+    Shot("save-template-dialog", dialog);
+    ASSERT_TRUE(x().Keys(dialog, {"ctrl+a"}));
+    ASSERT_TRUE(x().Type(dialog, path));
+    ASSERT_TRUE(x().Keys(dialog, {"Return"}));
+    EXPECT_TRUE(x().WaitGone(dialog, kWaitMs));
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << "no template written at " << path;
+#endif
+}
+
+TEST_F(Scenario, NewProjectFromTheTemplate)
+{
+    if (NotOnline())
+        GTEST_SKIP() << "needs the unit online (an earlier step failed)";
+#if !__has_include("app/DlgPrjList.h") || !__has_include("app/DlgCreatePrj.h") || !__has_include("app/TitlePanes.h")
+    GTEST_SKIP() << "the project list, the create dialog or the project list button are not in the program yet";
+#else
+    GTEST_SKIP() << "the scenario does not drive the project list's dialogs yet";
+#endif
+}
+
+TEST_F(Scenario, OfflineAfterTheQuestionSendsRemoteModeOffFreesTheLockAndDarkensTheLamps)
+{
+    if (NotOnline())
+        GTEST_SKIP() << "needs the unit online (an earlier step failed)";
+    const size_t from = Mark();
+    if (TransportBarBuilt())
+        ASSERT_TRUE(x().Click(run().X(kOnlineButton.x + 30), run().Y(kOnlineButton.y + 20)));
+    else
+        run().program.Send("command " + std::to_string(kCmdOffline));
+    const std::string box = NewWindow("^Ostrel Helm$");
+    ASSERT_FALSE(box.empty()) << "no question before going offline";
+    Shot("offline-question", box);
+    ASSERT_TRUE(x().Keys(box, {"Return"}));
+    ASSERT_GE(Wait(from, {"rx remote " + std::string(kRemoteOff)}), 0) << "no remote mode off";
+    EXPECT_TRUE(WaitFor([] { return LockFree(); })) << "the device lock is still held";
+    if (TransportBarBuilt()) {
+        EXPECT_TRUE(WaitPicture([](const Picture& p) { return !OnlineLampDiffers(p); }))
+            << "the Online lamp stayed lit";
+    }
+}
+
+TEST_F(Scenario, CtrlQEndsTheProgram)
+{
+    if (NotStarted())
+        GTEST_SKIP() << "needs the program up (an earlier step failed)";
+    ASSERT_TRUE(x().Keys(run().main, {"ctrl+q"}));
+    EXPECT_EQ(run().program.Wait(kWaitMs), 0) << "the program did not end well after Ctrl+Q";
+    EXPECT_TRUE(x().WaitGone(run().main, kWaitMs)) << "the main window stayed";
+    ASSERT_GE(Wait(0, {"exit 0"}), 0) << "the test program did not finish";
+}

@@ -14,8 +14,10 @@
 #include <thread>
 
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include "foundation/LVariString.h"
 #include "platform/main/program_main.h"
 #include "platform/winuser.h"
 #include "recorder/RcdrMainWnd.h"
@@ -168,6 +170,11 @@ void Commands(SimRecorder& unit, SimTransport& transport, Log& log, const std::a
                 int status = 0;
                 line >> status;
                 transport.SetStatus(status);
+            } else if (word == "open") {
+                // What the Online dialog's OK posts, for runs with no display to click on.
+                auto* port = new LVariString(e2e::kInPort);
+                if (!RcdrPostMainWnd(WM_MAINFRM_OPEN_UNIT, 0, reinterpret_cast<LPARAM>(port)))
+                    delete port;
             } else if (word == "command") {
                 unsigned id = 0;
                 line >> id;
@@ -195,21 +202,26 @@ int main(int argc, char** argv)
     }
 
     // On the real clock the unit's running position and meters need a pulse:
-    // MTC as the frame label changes, a meter frame every 32 ms.
+    // MTC as the frame label changes (looked at every 16 ms, so a frame goes
+    // out at most that late), a meter frame every 32 ms.
     std::atomic<bool> stop{false};
     std::thread pulse([&] {
+        ::pthread_setname_np(::pthread_self(), "sim-pulse");
         auto next = std::chrono::steady_clock::now();
         for (int frame = 0; !stop.load(); ++frame) {
-            for (int i = 0; i < 4 && !stop.load(); ++i) {
+            for (int i = 0; i < 2 && !stop.load(); ++i) {
                 transport.Poll();
-                next += std::chrono::milliseconds(8);
+                next += std::chrono::milliseconds(16);
                 std::this_thread::sleep_until(next);
             }
             FillMeters(meters, frame);
             meters.SendFrame();
         }
     });
-    std::thread commands([&] { Commands(unit, transport, log, stop); });
+    std::thread commands([&] {
+        ::pthread_setname_np(::pthread_self(), "sim-commands");
+        Commands(unit, transport, log, stop);
+    });
 
     const int code = PlatformProgramMain(argc, argv);
 

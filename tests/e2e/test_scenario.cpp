@@ -100,6 +100,8 @@ constexpr bool kHasStrips = true;
 #else
 constexpr bool kHasStrips = false;
 #endif
+// The Online dialog's unit field (the combo box without its arrow).
+constexpr Rect kUnitField{80, 14, 140, 14};
 // What an unbuilt transport bar shows: the ground colour.
 constexpr uint32_t kGround = 0x0E1012;
 
@@ -127,7 +129,13 @@ protected:
         g_run = nullptr;
     }
 
-    void TearDown() override { Shot(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
+    void TearDown() override
+    {
+        Shot(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // OSTREL_E2E_STEP_MS: a pause after each step, for whoever watches.
+        if (const char* pause = std::getenv("OSTREL_E2E_STEP_MS"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(pause)));
+    }
 
     // Steps that need the program up, or the unit online, after a step that failed.
     static bool NotStarted() { return !run().started; }
@@ -220,8 +228,14 @@ protected:
 
 TEST_F(Scenario, XvfbStartsAndTheProgramShowsItsMainWindow)
 {
-    std::string why;
-    ASSERT_TRUE(x().Start(kScreenW, kScreenH, 20000, &why)) << "no X display: " << why;
+    // OSTREL_E2E_DISPLAY names a display to watch the run on (a nested X
+    // server such as Xephyr, without a window manager); else our own Xvfb.
+    if (const char* watch = std::getenv("OSTREL_E2E_DISPLAY"); watch && *watch) {
+        x().Use(watch, kScreenW, kScreenH);
+    } else {
+        std::string why;
+        ASSERT_TRUE(x().Start(kScreenW, kScreenH, 20000, &why)) << "no X display: " << why;
+    }
     const std::string logPath = run().dir + "/sim.log";
     std::remove(logPath.c_str());
     run().log = std::make_unique<LogReader>(logPath);
@@ -234,6 +248,10 @@ TEST_F(Scenario, XvfbStartsAndTheProgramShowsItsMainWindow)
     std::remove((config + "/ostrel-helm.INI").c_str());
     std::string lsan = std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") : "";
     lsan += (lsan.empty() ? "" : ":") + std::string("suppressions=") + OSTREL_E2E_LSAN;
+    // The X keyboard library hands strndup names that are not NUL-terminated,
+    // which strndup allows; the strict string checks would stop it there.
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    asan += (asan.empty() ? "" : ":") + std::string("strict_string_checks=0");
     ASSERT_TRUE(run().program.Start(OSTREL_E2E_PROGRAM, {{"DISPLAY", x().Display()},
                                                          {"QT_QPA_PLATFORM", "xcb"},
                                                          {"QT_QPA_PLATFORMTHEME", ""},
@@ -241,6 +259,7 @@ TEST_F(Scenario, XvfbStartsAndTheProgramShowsItsMainWindow)
                                                          {"XDG_CONFIG_HOME", config},
                                                          {"XDG_RUNTIME_DIR", runtime},
                                                          {"LSAN_OPTIONS", lsan},
+                                                         {"ASAN_OPTIONS", asan},
                                                          {kLogEnv, logPath}}))
         << "the program did not start";
     const std::vector<std::string> windows = x().WaitWindows("^Ostrel Helm$", kStartMs);
@@ -284,6 +303,12 @@ TEST_F(Scenario, TheOnlineButtonOpensTheOnlineDialog)
     run().dialog = NewWindow("^Online$");
     ASSERT_FALSE(run().dialog.empty()) << "no \"Online\" dialog";
     Shot("online-dialog", run().dialog);
+    // The unit combo box's field shows the unit the scan found: text on the
+    // field, not an empty field of one colour.
+    Rect d;
+    ASSERT_TRUE(x().Geometry(run().dialog, &d));
+    EXPECT_FALSE(x().Capture().Uniform(d.x + kUnitField.x, d.y + kUnitField.y, kUnitField.width, kUnitField.height))
+        << "the dialog lists no unit";
     EXPECT_EQ(log().FindLine(from, {"rx remote"}), -1) << "remote mode before the dialog's OK";
 }
 

@@ -265,6 +265,13 @@ bool XSession::Start(int width, int height, int timeoutMs, std::string* why)
     return true;
 }
 
+void XSession::Use(const std::string& display, int width, int height)
+{
+    m_display = display;
+    m_width = width;
+    m_height = height;
+}
+
 void XSession::Stop()
 {
     if (m_pid > 0) {

@@ -56,6 +56,9 @@ public:
     // when it takes connections); false, with the reason, when it does not
     // within timeoutMs.
     bool Start(int width, int height, int timeoutMs, std::string* why);
+    // Uses a display that runs already (one to watch the run on); nothing
+    // is started or stopped.
+    void Use(const std::string& display, int width, int height);
     void Stop();
     const std::string& Display() const { return m_display; }
 
@@ -102,6 +105,7 @@ public:
     int Wait(int timeoutMs);
     bool Running();
     void Kill();
+    pid_t Pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;

@@ -81,6 +81,7 @@ constexpr Rect kTimeBar{kBarX + 369, kBarY + 28, 200, 2};
 // The monitor section: the dial's middle and the value box beside it.
 constexpr Rect kMonitorDial{7 + 16 + 16, 7 + 565 + 34 + 16, 0, 0};
 constexpr Rect kGainBox{7 + 52, 7 + 565 + 54, 30, 11};
+constexpr Rect kTitle{7, 7, 289, 108};
 constexpr Rect kSongListView{7 + 0, 7 + 108 + 17, 270, 150};
 constexpr Rect kStripArea{302 + 62, 7 + 117, 560, 490};
 // Parts of the window that later work adds: a step that needs one is
@@ -383,8 +384,15 @@ TEST_F(Scenario, LocateByTypingATimeIntoThePlayTime)
     if (!TransportBarBuilt())
         GTEST_SKIP() << "the play time (transport bar) is not in the main window yet";
     const size_t from = Mark();
-    ASSERT_TRUE(x().Click(run().X(kPlayTime.x + 60), run().Y(kPlayTime.y + 10)));
+    // With the window focused, a click and a double click on the hours take
+    // the play time into editing; the digits overwrite from there, Return locates.
+    ASSERT_TRUE(x().Focus(run().main));
+    ASSERT_TRUE(x().Xdotool({"mousemove", "--sync", std::to_string(run().X(kPlayTime.x + 6)),
+                             std::to_string(run().Y(kPlayTime.y + 10)), "click", "1", "sleep", "0.3", "click",
+                             "--repeat", "2", "--delay", "60", "1"})
+                    .Ok());
     ASSERT_TRUE(x().Type(run().main, "00013000"));
+    Shot("play-time-typed");
     ASSERT_TRUE(x().Keys(run().main, {"Return"}));
     EXPECT_GE(Wait(from, {"rx transport"}), 0) << "no locate request after the typed time";
 }
@@ -407,16 +415,18 @@ TEST_F(Scenario, LoadASongFromTheList)
         GTEST_SKIP() << "needs the unit online (an earlier step failed)";
     if (!kHasSongList || !Built(kSongListView))
         GTEST_SKIP() << "the song list is not in the main window yet";
+    const Picture before = x().Capture();
     const size_t from = Mark();
-    // The second row of the list.
-    ASSERT_TRUE(x().Xdotool({"mousemove", "--sync", std::to_string(run().X(kSongListView.x + 60)),
-                             std::to_string(run().Y(kSongListView.y + 26)), "click", "--repeat", "2", "1"})
-                    .Ok());
+    // The second row chosen by a click on its name, then Return loads it.
+    ASSERT_TRUE(x().Click(run().X(kSongListView.x + 60), run().Y(kSongListView.y + 26)));
+    ASSERT_TRUE(x().Keys(run().main, {"Return"}));
     const std::string question = NewWindow("^Ostrel Helm$");
     ASSERT_FALSE(question.empty()) << "no question before loading the song";
     Shot("load-song-question", question);
     ASSERT_TRUE(x().Keys(question, {"Return"}));
     ASSERT_GE(Wait(from, {"rx control F0 41 7F 00 00 57 11 09 00 0D 00"}), 0) << "no load-song command (13)";
+    EXPECT_TRUE(WaitPicture([&](const Picture& p) { return ButtonDiffers(p, before, kTitle); }))
+        << "the title did not change to the loaded song";
 }
 
 TEST_F(Scenario, SaveAsTemplateThroughTheFileDialog)

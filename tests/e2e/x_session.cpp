@@ -373,6 +373,8 @@ bool XSession::Drag(int x0, int y0, int x1, int y1, int steps) const
     return Xdotool(args, 20000).Ok();
 }
 
+bool XSession::Focus(const std::string& window) const { return Xdotool({"windowfocus", "--sync", window}).Ok(); }
+
 bool XSession::Keys(const std::string& window, const std::vector<std::string>& keys) const
 {
     std::vector<std::string> args{"windowfocus", "--sync", window, "key", "--delay", "40"};

@@ -77,7 +77,9 @@ public:
     bool Click(int x, int y) const;
     // A drag with the left button in steps (each a move the program sees).
     bool Drag(int x0, int y0, int x1, int y1, int steps) const;
-    // Focus the window (there is no window manager to do it), then the keys.
+    // Gives the window the keyboard focus (there is no window manager to do it).
+    bool Focus(const std::string& window) const;
+    // Focus the window, then the keys.
     bool Keys(const std::string& window, const std::vector<std::string>& keys) const;
     bool Type(const std::string& window, const std::string& text) const;
 

@@ -10,6 +10,9 @@
 #include "panes/LPaneRoot.h"
 #include "app/OstrelHelmApp.h"
 #include "bench/bench_program.h"
+#if __has_include("app/TrackStrips.h")
+#include "app/TrackStrips.h"
+#endif
 #include "bench/bench_util.h"
 #include "foundation/LPrmListener.h"
 #include "platform/gui.h"
@@ -55,7 +58,8 @@ BENCHMARK(BM_MainWindowTickAllDirty)->UseRealTime()->Unit(benchmark::kMicrosecon
 
 // A full repaint of the main window's pane tree into its buffer and onto the
 // window; of_32ms is its share of the meter redraw period. Grows as the
-// panes of later parts replace the placeholders.
+// panes of later parts replace the placeholders. zoom is the strips' meter
+// zoom (the strips rebuild their meters on the tick after it changes).
 void BM_MainWindowFullRepaint(benchmark::State& state)
 {
     bench::RunningProgram& p = bench::Program();
@@ -64,6 +68,13 @@ void BM_MainWindowFullRepaint(benchmark::State& state)
         state.SkipWithError("the program did not start");
         return;
     }
+#if __has_include("app/TrackStrips.h")
+    LPrmListenerVar<unsigned char>::StoreVar(&TrkMeterZoom, static_cast<int>(state.range(0)));
+    p.Tick();
+    state.counters["zoom"] = TrkMeterZoom;
+#else
+    state.counters["zoom"] = -1;   // no strips yet
+#endif
     const bench::LoopClock clock;
     for (auto _ : state) {
         root->Draw();
@@ -73,6 +84,6 @@ void BM_MainWindowFullRepaint(benchmark::State& state)
     if (state.iterations() > 0)
         state.counters["of_32ms"] = clock.Seconds() / static_cast<double>(state.iterations()) / 0.032;
 }
-BENCHMARK(BM_MainWindowFullRepaint)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainWindowFullRepaint)->ArgName("zoom")->Arg(0)->Arg(4)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

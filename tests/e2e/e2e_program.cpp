@@ -71,6 +71,8 @@ private:
     std::FILE* m_file;
 };
 
+constexpr int kTrackArea = 4;   // the unit's per-track memory; a name is its first 6 bytes
+
 // The meter frames of 08 00 01 00 stream all the time: counted, not logged.
 bool IsMeterFrame(const SimBytes& m)
 {
@@ -170,6 +172,13 @@ void Commands(SimRecorder& unit, SimTransport& transport, Log& log, const std::a
                 int status = 0;
                 line >> status;
                 transport.SetStatus(status);
+            } else if (word == "name") {
+                // A track renamed on the unit's own panel.
+                int track = 0;
+                std::string text;
+                line >> track >> text;
+                unit.SetText(kTrackArea, track, 0, text, 6);
+                unit.SendParameters(kTrackArea, track, 0, 6);
             } else if (word == "open") {
                 // What the Online dialog's OK posts, for runs with no display to click on.
                 auto* port = new LVariString(e2e::kInPort);
@@ -193,6 +202,7 @@ int main(int argc, char** argv)
     unit.SetUnitName(e2e::kUnitName);
     SimLists lists(unit);
     lists.SetProjects(Media(), 1, 0);
+    unit.SetText(kTrackArea, 0, 0, "Kick", 6);
     SimTransport transport(unit);
     SimMeters meters(unit);
     LoggedDevice device(unit, log);

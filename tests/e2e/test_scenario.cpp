@@ -59,6 +59,7 @@ struct Session {
     int shots = 0;
     Picture offline;         // the screen before going online
     std::string dialog;      // the Online dialog
+    std::string templatePath;   // the template Save as Template wrote
     bool started = false;    // the program's main window is up
     bool online = false;     // the unit went online
 
@@ -81,6 +82,12 @@ constexpr Rect kTimeBar{kBarX + 369, kBarY + 28, 200, 2};
 // The monitor section: the dial's middle and the value box beside it.
 constexpr Rect kMonitorDial{7 + 16 + 16, 7 + 565 + 34 + 16, 0, 0};
 constexpr Rect kGainBox{7 + 52, 7 + 565 + 54, 30, 11};
+// Track 1's name as the unit codes it: "Kick" in the template, "Snare" after.
+const char* const kKick = "4B 69 63 6B 20 20";
+const char* const kSnare = "53 6E 61 72 65 20";
+constexpr Rect kPrjListButton{28, 23, 0, 0};
+// The Don't Save button of the question about the current project.
+constexpr Rect kDontSave{200, 60, 0, 0};
 constexpr Rect kTitle{7, 7, 289, 108};
 constexpr Rect kSongListView{7 + 0, 7 + 108 + 17, 270, 150};
 constexpr Rect kStripArea{302 + 62, 7 + 117, 560, 490};
@@ -436,7 +443,7 @@ TEST_F(Scenario, SaveAsTemplateThroughTheFileDialog)
 #if !__has_include("app/Templates.h")
     GTEST_SKIP() << "templates (Save as Template) are not in the program yet";
 #else
-    const std::string path = run().dir + "/e2e-template.txt";
+    const std::string path = run().dir + "/e2e.ostreltpl";
     std::remove(path.c_str());
     ASSERT_TRUE(x().Click(run().frame.x + 14, run().frame.y + run().clientTop / 2));   // File
     ASSERT_TRUE(x().Keys(run().main, {"Down", "Down", "Return"}));                      // Save as Template...
@@ -448,7 +455,12 @@ TEST_F(Scenario, SaveAsTemplateThroughTheFileDialog)
     ASSERT_TRUE(x().Keys(dialog, {"Return"}));
     EXPECT_TRUE(x().WaitGone(dialog, kWaitMs));
     struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << "no template written at " << path;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << "no template written at " << path;
+    run().templatePath = path;
+    // The unit's own panel renames track 1 after the template kept "Kick".
+    const size_t from = Mark();
+    run().program.Send("name 0 Snare");
+    ASSERT_GE(Wait(from, {"tx F0 41 10 00 00 57 12 04 00 00 00 " + std::string(kSnare)}), 0);
 #endif
 }
 
@@ -459,7 +471,49 @@ TEST_F(Scenario, NewProjectFromTheTemplate)
 #if !__has_include("app/DlgPrjList.h") || !__has_include("app/DlgCreatePrj.h") || !__has_include("app/TitlePanes.h")
     GTEST_SKIP() << "the project list, the create dialog or the project list button are not in the program yet";
 #else
-    GTEST_SKIP() << "the scenario does not drive the project list's dialogs yet";
+    if (run().templatePath.empty())
+        GTEST_SKIP() << "needs the template that Save as Template wrote";
+    const size_t from = Mark();
+    ASSERT_TRUE(x().Click(run().X(kPrjListButton.x), run().Y(kPrjListButton.y)));
+    const std::string list = NewWindow("^Project$");
+    ASSERT_FALSE(list.empty()) << "the project list did not open";
+    Shot("project-list", list);
+    Rect r;
+    ASSERT_TRUE(x().Geometry(list, &r));
+    ASSERT_TRUE(x().Click(r.x + 38, r.y + 22));   // NEW
+    const std::string create = NewWindow("^Create New Project$");
+    ASSERT_FALSE(create.empty()) << "NEW did not open \"Create New Project\"";
+    ASSERT_TRUE(x().Geometry(create, &r));
+    // Places of the dialog's controls: its units are 3/2 pixels across, 13/8 down.
+    ASSERT_TRUE(x().Click(r.x + 128, r.y + 140));   // Load Template
+    ASSERT_TRUE(x().Click(r.x + 331, r.y + 200));   // Select Template...
+    const std::string open = NewWindow("^Open$");
+    ASSERT_FALSE(open.empty()) << "no file dialog for the template";
+    Shot("select-template", open);
+    ASSERT_TRUE(x().Type(open, run().templatePath));
+    ASSERT_TRUE(x().Keys(open, {"Return"}));
+    ASSERT_TRUE(x().WaitGone(open, kWaitMs)) << "the file dialog stayed";
+    Shot("create-project", create);
+    ASSERT_TRUE(x().Click(r.x + 268, r.y + 255));   // Create
+    // Asked about the current project only when it has changes: Don't Save.
+    if (const std::string question = NewWindow("^Ostrel Helm$", 3000); !question.empty()) {
+        Shot("save-current-question", question);
+        ASSERT_TRUE(x().Geometry(question, &r));
+        ASSERT_TRUE(x().Click(r.x + kDontSave.x, r.y + kDontSave.y));
+    }
+    const int created = Wait(from, {"rx control F0 41 7F 00 00 57 11 09 00 08 00"});
+    ASSERT_GE(created, 0) << "no create-project command (8)";
+    // The template's values go to the new project: track 1 is "Kick" again.
+    ASSERT_GE(Wait(created, {"rx set F0 41 7F 00 00 57 12 04 00 00 00 " + std::string(kKick)}), 0)
+        << "the template's track name was not sent";
+    const size_t asked = Mark();
+    run().program.Send("mem 4 0 0 6");
+    EXPECT_GE(Wait(asked, {"mem 4 0 0 " + std::string(kKick)}), 0) << "the new project does not hold the template's name";
+    // The project list stays open until closed.
+    if (x().IsVisible(list)) {
+        ASSERT_TRUE(x().Keys(list, {"Escape"}));
+        EXPECT_TRUE(x().WaitGone(list, kWaitMs)) << "the project list did not close";
+    }
 #endif
 }
 

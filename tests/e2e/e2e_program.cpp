@@ -22,6 +22,7 @@
 #include "platform/winuser.h"
 #include "recorder/RcdrMainWnd.h"
 #include "tests/e2e/e2e_protocol.h"
+#include "tests/support/SimAddressMap.h"
 #include "tests/support/SimLists.h"
 #include "tests/support/SimMeters.h"
 #include "tests/support/SimRecorderDevice.h"
@@ -72,6 +73,7 @@ private:
 };
 
 constexpr int kTrackArea = 4;   // the unit's per-track memory; a name is its first 6 bytes
+constexpr int kInPatchBlock = 1;
 
 // The meter frames of 08 00 01 00 stream all the time: counted, not logged.
 bool IsMeterFrame(const SimBytes& m)
@@ -203,6 +205,8 @@ int main(int argc, char** argv)
     SimLists lists(unit);
     lists.SetProjects(Media(), 1, 0);
     unit.SetText(kTrackArea, 0, 0, "Kick", 6);
+    // Track 1 patched to the first input, so its strip has a preamp.
+    unit.SetValue(kTrackArea, 0, SimMap::FindPosition(kTrackArea, kInPatchBlock, 0), 0);
     SimTransport transport(unit);
     SimMeters meters(unit);
     LoggedDevice device(unit, log);

@@ -90,6 +90,10 @@ constexpr Rect kPrjListButton{28, 23, 0, 0};
 constexpr Rect kDontSave{200, 60, 0, 0};
 constexpr Rect kTitle{7, 7, 289, 108};
 constexpr Rect kSongListView{7 + 0, 7 + 108 + 17, 270, 150};
+// Track 1's strip with its preamp section shown, and the side panel's switch.
+constexpr Rect kPreampSwitch{334, 289, 0, 0};
+constexpr Rect kPreampDial{384, 369, 0, 0};
+constexpr Rect kPreampGainBox{403, 370, 30, 12};
 constexpr Rect kStripArea{302 + 62, 7 + 117, 560, 490};
 // Parts of the window that later work adds: a step that needs one is
 // skipped until it is in the program and shows in the window.
@@ -361,7 +365,20 @@ TEST_F(Scenario, DraggingAPatchedTracksPreampGainDial)
         GTEST_SKIP() << "needs the unit online (an earlier step failed)";
     if (!kHasStrips || !Built(kStripArea))
         GTEST_SKIP() << "the track strips are not in the main window yet";
-    GTEST_SKIP() << "the scenario does not know the strips' preamp dial place yet";
+    // Track 1 is patched to the first input: the preamp switch shows its box.
+    const Picture hidden = x().Capture();
+    ASSERT_TRUE(x().Click(run().X(kPreampSwitch.x), run().Y(kPreampSwitch.y)));
+    ASSERT_TRUE(WaitPicture([&](const Picture& p) { return ButtonDiffers(p, hidden, kPreampGainBox); }))
+        << "the preamp section did not show";
+    Shot("preamp-shown");
+    const Picture before = x().Capture();
+    const size_t from = Mark();
+    ASSERT_TRUE(x().Drag(run().X(kPreampDial.x), run().Y(kPreampDial.y), run().X(kPreampDial.x),
+                         run().Y(kPreampDial.y) - 30, 10));
+    ASSERT_GE(Wait(from, {"rx set F0 41 7F 00 00 57 12 01 00 01 00"}), 0) << "no data set of input 1's gain";
+    ASSERT_GE(Wait(from, {"tx F0 41 10 00 00 57 12 01 00 01 00"}), 0) << "the unit did not echo it";
+    EXPECT_TRUE(WaitPicture([&](const Picture& p) { return ButtonDiffers(p, before, kPreampGainBox); }))
+        << "the preamp gain box did not follow";
 }
 
 TEST_F(Scenario, PlayThenStopAndThePlayLampFollowsTheUnit)

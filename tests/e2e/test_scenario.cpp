@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -253,11 +254,13 @@ TEST_F(Scenario, XvfbStartsAndTheProgramShowsItsMainWindow)
     run().log = std::make_unique<LogReader>(logPath);
     const std::string config = run().dir + "/config";
     const std::string runtime = run().dir + "/runtime";
+    // Preferences and locks of an earlier run go.
+    std::filesystem::remove_all(config);
+    std::filesystem::remove_all(runtime);
     ::mkdir(config.c_str(), 0700);
     ::mkdir(runtime.c_str(), 0700);
     // The device lock's files live in the runtime folder: the same for both.
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    std::remove((config + "/ostrel-helm.INI").c_str());
     std::string lsan = std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") : "";
     lsan += (lsan.empty() ? "" : ":") + std::string("suppressions=") + OSTREL_E2E_LSAN;
     // The X keyboard library hands strndup names that are not NUL-terminated,
@@ -296,6 +299,7 @@ TEST_F(Scenario, TheDeviceScanFindsTheUnit)
         GTEST_SKIP() << "needs the program up (an earlier step failed)";
     ASSERT_GE(Wait(0, {"rx identity"}), 0) << "the start-up scan sent no identity request";
     ASSERT_GE(Wait(0, {"rx unit-name"}), 0) << "the scan did not ask the unit for its name";
+    EXPECT_GE(Wait(0, {"tx F0 41 10 00 00 57 12 70 00 00 48"}), 0) << "the unit did not answer with its name";
 }
 
 TEST_F(Scenario, TheOnlineButtonOpensTheOnlineDialog)
@@ -319,6 +323,10 @@ TEST_F(Scenario, TheOnlineButtonOpensTheOnlineDialog)
     // field, not an empty field of one colour.
     Rect d;
     ASSERT_TRUE(x().Geometry(run().dialog, &d));
+    // No window manager places it: the program puts it over its main window.
+    EXPECT_TRUE(d.x >= run().frame.x && d.y >= run().frame.y && d.x + d.width <= run().frame.x + run().frame.width &&
+                d.y + d.height <= run().frame.y + run().frame.height)
+        << "the dialog lies outside the main window at " << d.x << "," << d.y;
     EXPECT_FALSE(x().Capture().Uniform(d.x + kUnitField.x, d.y + kUnitField.y, kUnitField.width, kUnitField.height))
         << "the dialog lists no unit";
     EXPECT_EQ(log().FindLine(from, {"rx remote"}), -1) << "remote mode before the dialog's OK";

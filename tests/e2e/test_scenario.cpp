@@ -480,7 +480,8 @@ TEST_F(Scenario, SaveAsTemplateThroughTheFileDialog)
     ASSERT_TRUE(x().Keys(dialog, {"Return"}));
     EXPECT_TRUE(x().WaitGone(dialog, kWaitMs));
     struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0) << "no template written at " << path;
+    ASSERT_TRUE(WaitFor([&] { return ::stat(path.c_str(), &st) == 0 && st.st_size > 0; }))
+        << "no template written at " << path;
     run().templatePath = path;
     // The unit's own panel renames track 1 after the template kept "Kick".
     const size_t from = Mark();

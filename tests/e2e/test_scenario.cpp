@@ -108,6 +108,11 @@ constexpr bool kHasSongList = true;
 #else
 constexpr bool kHasSongList = false;
 #endif
+#if __has_include("app/TitlePanes.h")
+constexpr bool kHasTitle = true;
+#else
+constexpr bool kHasTitle = false;
+#endif
 #if __has_include("app/TrackStrips.h")
 constexpr bool kHasStrips = true;
 #else
@@ -457,8 +462,10 @@ TEST_F(Scenario, LoadASongFromTheList)
     Shot("load-song-question", question);
     ASSERT_TRUE(x().Keys(question, {"Return"}));
     ASSERT_GE(Wait(from, {"rx control F0 41 7F 00 00 57 11 09 00 0D 00"}), 0) << "no load-song command (13)";
-    EXPECT_TRUE(WaitPicture([&](const Picture& p) { return ButtonDiffers(p, before, kTitle); }))
-        << "the title did not change to the loaded song";
+    if (kHasTitle) {
+        EXPECT_TRUE(WaitPicture([&](const Picture& p) { return ButtonDiffers(p, before, kTitle); }))
+            << "the title did not change to the loaded song";
+    }
 }
 
 TEST_F(Scenario, SaveAsTemplateThroughTheFileDialog)

@@ -84,11 +84,11 @@ constexpr Rect kTimeBar{kBarX + 369, kBarY + 28, 200, 2};
 constexpr Rect kMonitorDial{7 + 16 + 16, 7 + 565 + 34 + 16, 0, 0};
 constexpr Rect kGainBox{7 + 52, 7 + 565 + 54, 30, 11};
 // Track 1's name as the unit codes it: "Kick" in the template, "Snare" after.
-const char* const kKick = "4B 69 63 6B 20 20";
+[[maybe_unused]] const char* const kKick = "4B 69 63 6B 20 20";
 const char* const kSnare = "53 6E 61 72 65 20";
-constexpr Rect kPrjListButton{28, 23, 0, 0};
+[[maybe_unused]] constexpr Rect kPrjListButton{28, 23, 0, 0};
 // The Don't Save button of the question about the current project.
-constexpr Rect kDontSave{200, 60, 0, 0};
+[[maybe_unused]] constexpr Rect kDontSave{200, 60, 0, 0};
 constexpr Rect kTitle{7, 7, 289, 108};
 constexpr Rect kSongListView{7 + 0, 7 + 108 + 17, 270, 150};
 // Track 1's strip with its preamp section shown, and the side panel's switch.

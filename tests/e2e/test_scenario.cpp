@@ -82,6 +82,7 @@ constexpr Rect kPlayTime{kBarX + 411, kBarY + 1, 150, 20};
 constexpr Rect kTimeBar{kBarX + 369, kBarY + 28, 200, 2};
 // The monitor section: the dial's middle and the value box beside it.
 constexpr Rect kMonitorDial{7 + 16 + 16, 7 + 565 + 34 + 16, 0, 0};
+constexpr Rect kMonitorMeters{132, 612, 130, 20};
 constexpr Rect kGainBox{7 + 52, 7 + 565 + 54, 30, 11};
 // Track 1's name as the unit codes it: "Kick" in the template, "Snare" after.
 [[maybe_unused]] const char* const kKick = "4B 69 63 6B 20 20";
@@ -107,6 +108,11 @@ constexpr bool kHasTransportBar = false;
 constexpr bool kHasSongList = true;
 #else
 constexpr bool kHasSongList = false;
+#endif
+#if __has_include("app/MeterPanes.h")
+constexpr bool kHasMeters = true;
+#else
+constexpr bool kHasMeters = false;
 #endif
 #if __has_include("app/TitlePanes.h")
 constexpr bool kHasTitle = true;
@@ -351,6 +357,10 @@ TEST_F(Scenario, OnlineSendsTheConnectSequenceAndRemoteModeOnAndTheLampLights)
     EXPECT_GE(Wait(from, {"meters 100"}), 0) << "the unit streams no meters in remote mode";
     EXPECT_FALSE(LockFree()) << "online without the device lock";
     run().online = true;
+    if (kHasMeters) {
+        EXPECT_TRUE(WaitPicture([](const Picture& p) { return ButtonDiffers(p, run().offline, kMonitorMeters); }))
+            << "the monitor meters show nothing of the streamed levels";
+    }
     if (TransportBarBuilt()) {
         EXPECT_TRUE(WaitPicture([](const Picture& p) { return OnlineLampDiffers(p); }))
             << "the Online lamp did not light";
@@ -568,6 +578,10 @@ TEST_F(Scenario, OfflineAfterTheQuestionSendsRemoteModeOffFreesTheLockAndDarkens
     if (TransportBarBuilt()) {
         EXPECT_TRUE(WaitPicture([](const Picture& p) { return !OnlineLampDiffers(p); }))
             << "the Online lamp stayed lit";
+    }
+    if (kHasMeters) {
+        EXPECT_TRUE(WaitPicture([](const Picture& p) { return !ButtonDiffers(p, run().offline, kMonitorMeters); }))
+            << "the monitor meters stayed lit offline";
     }
 }
 

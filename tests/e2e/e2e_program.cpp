@@ -174,6 +174,14 @@ void Commands(SimRecorder& unit, SimTransport& transport, Log& log, const std::a
                 int status = 0;
                 line >> status;
                 transport.SetStatus(status);
+            } else if (word == "delay") {
+                // The unit's replies held this long from now on (0: at once again).
+                unsigned ms = 0;
+                line >> ms;
+                SimFaults faults = unit.Faults();
+                faults.replyDelayMs = ms;
+                unit.SetFaults(faults);
+                log.Line("delay " + std::to_string(ms));
             } else if (word == "name") {
                 // A track renamed on the unit's own panel.
                 int track = 0;
@@ -217,13 +225,14 @@ int main(int argc, char** argv)
 
     // On the real clock the unit's running position and meters need a pulse:
     // MTC as the frame label changes (looked at every 16 ms, so a frame goes
-    // out at most that late), a meter frame every 32 ms.
+    // out at most that late), held replies when due, a meter frame every 32 ms.
     std::atomic<bool> stop{false};
     std::thread pulse([&] {
         ::pthread_setname_np(::pthread_self(), "sim-pulse");
         auto next = std::chrono::steady_clock::now();
         for (int frame = 0; !stop.load(); ++frame) {
             for (int i = 0; i < 2 && !stop.load(); ++i) {
+                unit.ReleaseDue();
                 transport.Poll();
                 next += std::chrono::milliseconds(16);
                 std::this_thread::sleep_until(next);

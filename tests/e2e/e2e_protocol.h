@@ -18,6 +18,8 @@ constexpr const char* kLogEnv = "OSTREL_E2E_LOG";
 // Lines to the program:
 //   mem <area> <index> <position> <count>       the unit's memory there, logged
 //   status <value>            the unit's recorder state changes as on its own panel
+//   delay <ms>                the unit's replies held this long from now on (logged
+//                             back as "delay <ms>" once in force)
 //   name <track> <text>       the unit renames a track (0-47) as on its own panel
 //                             and sends the new name; track 1 starts as "Kick"
 //   open                      the unit opened as the Online dialog's OK opens it

@@ -411,11 +411,26 @@ TEST_F(Scenario, PlayThenStopAndThePlayLampFollowsTheUnit)
     if (!TransportBarBuilt())
         GTEST_SKIP() << "the transport bar (Play, Stop) is not in the main window yet";
     const Picture stopped = x().Capture();
+    // The unit answers late: until it reports playing the lamp stays dark.
     size_t from = Mark();
+    run().program.Send("delay 1500");
+    ASSERT_GE(Wait(from, {"delay 1500"}), 0);
+    from = Mark();
     ASSERT_TRUE(x().Click(run().X(kPlayButton.x + 20), run().Y(kPlayButton.y + 20)));
     ASSERT_GE(Wait(from, {"rx mmc", "06 03 F7"}), 0) << "no MMC deferred play";
+    const Picture asked = x().Capture();
+    Mark();
+    const bool answered = log().FindLine(from, {"tx "}) >= 0;
+    if (!answered) {
+        EXPECT_FALSE(ButtonDiffers(asked, stopped, kPlayButton)) << "the Play lamp lit before the unit said it plays";
+    }
     EXPECT_TRUE(WaitPicture([&](const Picture& p) { return ButtonDiffers(p, stopped, kPlayButton); }))
         << "the Play lamp did not light after the unit reported playing";
+    Mark();
+    EXPECT_GE(log().FindLine(from, {"tx "}), 0) << "the lamp lit with the unit's answer still held";
+    const size_t undelay = Mark();
+    run().program.Send("delay 0");
+    ASSERT_GE(Wait(undelay, {"delay 0"}), 0);
     Shot("playing");
     from = Mark();
     ASSERT_TRUE(x().Click(run().X(kStopButton.x + 20), run().Y(kStopButton.y + 20)));

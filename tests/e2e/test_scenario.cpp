@@ -88,8 +88,6 @@ constexpr Rect kGainBox{7 + 52, 7 + 565 + 54, 30, 11};
 [[maybe_unused]] const char* const kKick = "4B 69 63 6B 20 20";
 const char* const kSnare = "53 6E 61 72 65 20";
 [[maybe_unused]] constexpr Rect kPrjListButton{28, 23, 0, 0};
-// The Don't Save button of the question about the current project.
-[[maybe_unused]] constexpr Rect kDontSave{200, 60, 0, 0};
 constexpr Rect kTitle{7, 7, 289, 108};
 constexpr Rect kSongListView{7 + 0, 7 + 108 + 17, 270, 150};
 // Track 1's strip with its preamp section shown, and the side panel's switch.
@@ -556,8 +554,8 @@ TEST_F(Scenario, NewProjectFromTheTemplate)
     // Asked about the current project only when it has changes: Don't Save.
     if (const std::string question = NewWindow("^Ostrel Helm$", 3000); !question.empty()) {
         Shot("save-current-question", question);
-        ASSERT_TRUE(x().Geometry(question, &r));
-        ASSERT_TRUE(x().Click(r.x + kDontSave.x, r.y + kDontSave.y));
+        // Save has the focus; Don't Save is the next button.
+        ASSERT_TRUE(x().Keys(question, {"Tab", "space"}));
     }
     const int created = Wait(from, {"rx control F0 41 7F 00 00 57 11 09 00 08 00"});
     ASSERT_GE(created, 0) << "no create-project command (8)";

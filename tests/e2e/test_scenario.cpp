@@ -454,7 +454,10 @@ TEST_F(Scenario, LocateByTypingATimeIntoThePlayTime)
     ASSERT_TRUE(x().Type(run().main, "00013000"));
     Shot("play-time-typed");
     ASSERT_TRUE(x().Keys(run().main, {"Return"}));
-    EXPECT_GE(Wait(from, {"rx transport"}), 0) << "no locate request after the typed time";
+    ASSERT_GE(Wait(from, {"rx transport F0 41 7F 00 00 57 12 09 10 00 00 11"}), 0)
+        << "no locate request after the typed time";
+    // The unit went there: its MMC locate says 00:01:30.00 at 30 frames a second.
+    EXPECT_GE(Wait(from, {"tx F0 7F 7F 06 44 06 01 60 01 1E 00 00 F7"}), 0) << "the unit did not locate to the typed time";
 }
 
 TEST_F(Scenario, LocateByDraggingTheTimeBar)
@@ -466,7 +469,9 @@ TEST_F(Scenario, LocateByDraggingTheTimeBar)
     const size_t from = Mark();
     ASSERT_TRUE(x().Drag(run().X(kTimeBar.x + 20), run().Y(kTimeBar.y + 1), run().X(kTimeBar.x + 120),
                          run().Y(kTimeBar.y + 1), 10));
-    EXPECT_GE(Wait(from, {"rx transport"}), 0) << "no locate request while dragging the time bar";
+    ASSERT_GE(Wait(from, {"rx transport F0 41 7F 00 00 57 12 09 10 00 00 11"}), 0)
+        << "no locate request while dragging the time bar";
+    EXPECT_GE(Wait(from, {"tx F0 7F 7F 06 44"}), 0) << "the unit did not report where it went";
 }
 
 TEST_F(Scenario, LoadASongFromTheList)

@@ -176,16 +176,7 @@ void CPaneMarkerListBody::PaintCell(LGraphPort* port, const CRect& cell, LONG in
     std::snprintf(number, sizeof number, "%03d", static_cast<int>(index + 1));
     port->MoveTo(cell.left + NUMBER_RIGHT - WinFontArial12.GetTextWidth(number), cell.top + 1);
     port->DrawText(number);
-    // The name column clipped as the generic list's name cell is, keeping this
-    // port's font (the list's own helper starts from the default font).
-    const LVariString name = markers.GetName(index);
-    {
-        const _list_column& column = kMarkerColumns[1];
-        const CRect clip(cell.left + column.textX, cell.top, cell.left + column.separatorX - 2, cell.bottom);
-        LGPClipSaver saver(port, this, &clip);
-        port->MoveTo(cell.left + column.textX, cell.top + 1);
-        port->DrawText(name.GetText());
-    }
+    DrawNameCell(port, cell, markers.GetName(index).GetText());
     LVariString time;
     CTimeCodeCurSong(markers.GetPosition(index)).FormatHmsf(time);
     port->MoveTo(cell.left + TIME_RIGHT - WinFontArial12.GetTextWidth(time.GetText()), cell.top + 1);

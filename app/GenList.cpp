@@ -189,7 +189,13 @@ void CPaneGenListBody::DrawNameCell(LGraphPort* port, const CRect& cell, LPCSTR 
         return;
     const _list_column& name = m_columns[1];
     const CRect clip(cell.left + name.textX, cell.top, cell.left + name.separatorX - 2, cell.bottom);
+    // A focus draw starts from the default font and, when it ends, removes the
+    // whole clip: the caller's font and cell clip are put back.
+    LGPFontSaver savedFont(port);
+    LTextFont* font = port->GetFont();
+    LGPClipSaver savedClip(port, this);
     LGPFocusDraw focus(port, this, &clip);
+    port->SetFont(font);
     port->MoveTo(cell.left + name.textX, cell.top + 1);
     port->DrawText(text);
 }

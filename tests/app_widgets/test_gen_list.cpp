@@ -11,6 +11,7 @@
 #include "foundation/LPrmListener.h"
 #include "panes/LDataStreamPane.h"
 #include "panes/LGraphPort.h"
+#include "panes/LTextFont.h"
 #include "panes/LWindow.h"
 #include "tests/panes/input_test_util.h"
 #include "tests/panes/panes_test_util.h"
@@ -47,7 +48,26 @@ struct ListData {
     LONG marked = -1;
     std::vector<std::string> ended;   // "commit 1 text" / "cancel 1"
 };
+
+// Records what it was asked to draw and the clip box it was drawn under.
+class RecordingFont : public LTextFont {
+public:
+    int GetHeight() const override { return 12; }
+    int GetCharWidth(UINT) const override { return 6; }
+    void DrawText(LGraphPort* port, LPCSTR text) override
+    {
+        drawn.push_back(text);
+        CRect box;
+        port->GetDC()->GetClipBox(&box);
+        clips.push_back(box);
+    }
+    std::vector<std::string> drawn;
+    std::vector<CRect> clips;
+};
 ListData g_data;
+// Set before each name cell when given; what a name cell left changed ("font", "clip").
+LTextFont* g_cellFont = nullptr;
+std::vector<std::string> g_cellEnds;
 
 class TestListHeader : public CPaneGenListHeader {
 public:
@@ -71,7 +91,18 @@ public:
     {
         port->FillSolidRect(cell, current ? CURRENT_ROW : ROW);
         port->SetColors(TEXT, static_cast<COLORREF>(-1));
+        if (g_cellFont)
+            port->SetFont(g_cellFont);
+        LTextFont* font = port->GetFont();
+        CRect clip;
+        port->GetDC()->GetClipBox(&clip);
         DrawNameCell(port, cell, g_data.rows[row].c_str());
+        CRect after;
+        port->GetDC()->GetClipBox(&after);
+        if (port->GetFont() != font)
+            g_cellEnds.push_back("font");
+        if (after != clip)
+            g_cellEnds.push_back("clip");
         if (row == g_data.marked)
             DrawRowMarker(port, cell);
     }
@@ -211,6 +242,30 @@ TEST(GenListPaint, BodyRowsRestStripesSeparatorsMarkerAndClippedName)
             ++inside;
         }
     EXPECT_GT(inside, 0);
+}
+
+TEST(GenListPaint, NameCellDrawsInThePortsFontAndLeavesFontAndClipAsTheyWere)
+{
+    RecordingFont font;
+    g_data = ListData{{"alpha", "beta"}, -1, {}};
+    panes_widgets::PaintedTree tree(SIZE{220, 110});
+    auto* body = BuildOne<TestListBody>(tree, &LPaneFactoryOf<TestListBody>, 200, 100);
+    ASSERT_NE(body, nullptr);
+    g_cellFont = &font;
+    g_cellEnds.clear();
+    Paint(tree, body);
+    g_cellFont = nullptr;
+    EXPECT_EQ(font.drawn, (std::vector<std::string>{"alpha", "beta"}));
+    ASSERT_EQ(font.clips.size(), 2u);
+    // Each name clipped from its text x to its separator - 2, in its row.
+    for (size_t row = 0; row < font.clips.size(); ++row) {
+        const LONG top = static_cast<LONG>(row) * CPaneGenListBody::ROW_HEIGHT;
+        const CRect& box = font.clips[row];
+        EXPECT_TRUE(box.left >= 30 && box.right <= 78 && box.top >= top && box.bottom <= top + CPaneGenListBody::ROW_HEIGHT
+                    && !box.IsRectEmpty())
+            << "row " << row << ": " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+    }
+    EXPECT_EQ(g_cellEnds, std::vector<std::string>{});
 }
 
 // ---- data changes --------------------------------------------------------------------------

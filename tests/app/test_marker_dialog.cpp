@@ -438,3 +438,40 @@ TEST_F(MarkerWindow, AnEditorOutlivingItsMarkerWritesNothingStale)
     EXPECT_EQ(CDlgMarker::GetOpen(), nullptr);
     EXPECT_EQ(NameOf(5), "Outro           ");
 }
+
+TEST_F(MarkerWindow, OneUpInTheTimeEditorStepsOneHourAtTheProjectsRate)
+{
+    // One key sent to the editor's window is one step; an hour is 2000 ticks a
+    // second at 96 kHz, so a 96 kHz project moves twice the 48 kHz figure.
+    struct Case {
+        const char* name;
+        int rate;
+        DWORD hour;
+        const char* text;   // 5000 ticks and one hour
+    };
+    const Case cases[] = {
+        {"48 kHz", SR_48K, 3600 * 1000, "01:00:05.00"},
+        {"96 kHz", SR_96K, 3600 * 2000, "01:00:02.15"},
+    };
+    ASSERT_NE(Open(), nullptr);
+    SetRcdrOnlineState(ONLINE_OFFLINE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetRcvPrmRW().ForceValue(PRMID_PRJ_SAMPLE_FREQ, c.rate);
+        SetMarker(2, 5, "Fill");
+        Rebuild();
+        Tick();
+        DoubleClick(At(250, 1));
+        LPopupEditCtrl* editor = body->GetOpenEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->GetOwnerValue(0), MARKER_TIME_TAG + 2);
+        Key(VK_UP, editor->GetSafeHwnd());
+        LVariString text;
+        editor->GetText(text);
+        EXPECT_STREQ(text.GetText(), c.text);
+        Key(VK_RETURN, editor->GetSafeHwnd());
+        EXPECT_EQ(body->GetOpenEditor(), nullptr);
+        EXPECT_EQ(GetTxPrmRW().GetValue(MarkerPos(2)), static_cast<int>(5 * kTicksPerSecond + c.hour));
+    }
+    GetRcvPrmRW().ForceValue(PRMID_PRJ_SAMPLE_FREQ, SR_48K);
+}

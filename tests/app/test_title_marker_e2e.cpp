@@ -216,8 +216,8 @@ TEST_F(TitleMarkerEndToEnd, MarkersSetUpdatedRenamedMovedDeletedAndLocated)
     ASSERT_TRUE(MarkerEditorKey(VK_UP));
     ASSERT_TRUE(MarkerEditorKey(VK_RETURN));
     ASSERT_TRUE(RunUntil([&] { return Numbers() == std::vector<long>{1, 0, 3, 2}; }));
-    EXPECT_GT(state->MarkerPosition(2), 3600 * kSecond);
-    EXPECT_EQ((state->MarkerPosition(2) - 5 * kSecond) % (3600 * kSecond), 0u);
+    // One hour of Project B's 96 kHz: twice the 48 kHz ticks.
+    EXPECT_EQ(state->MarkerPosition(2), 5 * kSecond + 2 * 3600 * kSecond);
     MarkerWindowPicture("marker_online.png");
 
     // Delete the last row: the unit clears it, the selection goes to the new last.

@@ -101,7 +101,7 @@ public:
         port->GetDC()->GetClipBox(&after);
         if (port->GetFont() != font)
             g_cellEnds.push_back("font");
-        if (after != clip)
+        if (!after.EqualRect(clip))
             g_cellEnds.push_back("clip");
         if (row == g_data.marked)
             DrawRowMarker(port, cell);

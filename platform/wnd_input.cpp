@@ -563,6 +563,18 @@ void InputWindowHidden(HWND hwnd)
         ReleaseCaptureTo(nullptr);
 }
 
+void InputActivateOwnerOf(HWND hwnd)
+{
+    State* s = Find(hwnd);
+    if (!s || IsChildStyle(*s) || !s->parent)
+        return;
+    const HWND owner = TopLevelOf(s->parent);
+    State* o = Find(owner);
+    if (!o || o->desktop || o->destroying || !o->shown || !EffectivelyEnabled(owner) || owner == hwnd)
+        return;
+    SetActive(owner, false);
+}
+
 void InputWindowDisabled(HWND hwnd)
 {
     if (g_capture && IsSelfOrDescendant(hwnd, g_capture))

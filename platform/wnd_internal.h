@@ -140,6 +140,9 @@ extern int g_filterDepth;   // Qt events of ours being delivered
 void InstallInput(QWidget* widget);
 void InputWindowGone(HWND hwnd);   // capture, focus, activation, double-click memory
 void InputWindowHidden(HWND hwnd);
+// The active top-level window going away (hidden, destroyed): its owner, when it can
+// take input, becomes active, so that keys do not go nowhere.
+void InputActivateOwnerOf(HWND hwnd);
 void InputWindowDisabled(HWND hwnd);
 void NoteNativeDefault(HWND hwnd, UINT message);   // DefWindowProc reached for an input message
 void ReleaseCaptureTo(HWND newHolder);

@@ -62,6 +62,8 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         if (QWidget* outer = OuterWidget(*s))
             outer->hide();
         InputWindowHidden(hwnd);
+        if (GetActiveWindow() == hwnd)
+            InputActivateOwnerOf(hwnd);
         return was;
     }
     const bool activate = cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE;
@@ -630,8 +632,11 @@ BOOL DestroyWindow(HWND hwnd)
     // Owned windows go first, whole.
     for (HWND owned : OwnedBy(tree))
         DestroyWindow(owned);
+    const bool wasActive = GetActiveWindow() == hwnd;
     for (HWND h : tree)
         InputWindowGone(h);   // capture (WM_CAPTURECHANGED), focus, activation
+    if (wasActive && Find(hwnd))
+        InputActivateOwnerOf(hwnd);
     if (State* t = Find(hwnd); t && OuterWidget(*t))
         OuterWidget(*t)->hide();
     // WM_DESTROY parent first, WM_NCDESTROY children first.

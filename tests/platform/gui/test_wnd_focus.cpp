@@ -55,6 +55,65 @@ TEST_F(FocusAndActivation, FocusMessagesNameEachOtherAndActivationFocusesTheWind
     EXPECT_EQ(Only({WM_ACTIVATE}, dialog).size(), 1u);
 }
 
+TEST_F(FocusAndActivation, TheActiveWindowGoingAwayActivatesItsOwnerWhenItCanTakeInput)
+{
+    enum class Owner { Ready, Hidden, Disabled, None };
+    struct Case {
+        const char* name;
+        bool destroy;   // else hidden
+        Owner owner;
+        bool ownerActive;
+    };
+    const Case cases[] = {
+        {"destroyed", true, Owner::Ready, true},
+        {"hidden", false, Owner::Ready, true},
+        {"destroyed, owner hidden", true, Owner::Hidden, false},
+        {"hidden, owner disabled", false, Owner::Disabled, false},
+        {"destroyed, no owner", true, Owner::None, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecWnd frame, root, dialog, edit;
+        ASSERT_TRUE(frame.Make(nullptr, RECT{0, 0, 300, 200}, WS_OVERLAPPEDWINDOW));
+        ASSERT_TRUE(root.Make(&frame, RECT{0, 0, 100, 100}));
+        ASSERT_TRUE(dialog.CreateEx(0, nullptr, "dialog", WS_POPUP | WS_CAPTION, RECT{10, 10, 110, 110},
+                                    c.owner == Owner::None ? nullptr : &frame, 0));
+        ASSERT_TRUE(edit.Make(&dialog, RECT{0, 0, 50, 20}));
+        frame.On(WM_SETFOCUS, [&](RecWnd&, WPARAM, LPARAM, LRESULT*) {
+            root.SetFocus();
+            return true;
+        });
+        frame.ShowWindow(SW_SHOW);
+        dialog.ShowWindow(SW_SHOW);
+        edit.SetFocus();
+        ASSERT_EQ(GetActiveWindow(), dialog.m_hWnd);
+        if (c.owner == Owner::Hidden)
+            frame.ShowWindow(SW_HIDE);
+        if (c.owner == Owner::Disabled)
+            frame.EnableWindow(FALSE);
+        Log().clear();
+        if (c.destroy)
+            dialog.DestroyWindow();
+        else
+            dialog.ShowWindow(SW_HIDE);
+        if (!c.ownerActive) {
+            EXPECT_NE(GetActiveWindow(), frame.m_hWnd);
+            EXPECT_NE(GetFocus(), root.m_hWnd);
+            continue;
+        }
+        EXPECT_EQ(GetActiveWindow(), frame.m_hWnd);
+        EXPECT_EQ(GetFocus(), root.m_hWnd);
+        auto activate = Only({WM_ACTIVATE}, frame);
+        ASSERT_EQ(activate.size(), 1u);
+        EXPECT_EQ(LOWORD(activate[0].wParam), WA_ACTIVE);
+        // A key with no window named goes to the focus: the owner's root.
+        Log().clear();
+        PlatformInputKey('A', true);
+        PlatformInputKey('A', false);
+        EXPECT_EQ(Only({WM_KEYDOWN}, root).size(), 1u);
+    }
+}
+
 TEST_F(FocusAndActivation, SafeOwnerIsTheNearestTopLevelWindowOrTheMainWindow)
 {
     RecWnd main, child, grandchild, dialog;

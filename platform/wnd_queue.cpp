@@ -211,10 +211,15 @@ void PlatformWndWidget::paintEvent(QPaintEvent* event)
         p.fillRect(event->rect(), Qt::black);
         return;
     }
-    p.setClipRegion(event->region());
+    // Rectangle by rectangle, unclipped: the whole image through a clip region
+    // makes Qt blend every row and hand the rows to its thread pool, each frame.
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, *image);
+    for (const QRect& r : event->region()) {
+        p.setClipRect(r);
+        p.drawImage(r.topLeft(), *image, r);
+    }
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setClipRegion(event->region());
     PaintDragOverlay(hwnd, p);
 }
 

@@ -258,6 +258,26 @@ std::uint32_t Over(std::uint32_t s, std::uint32_t d)
     return out;
 }
 
+// One unscaled row: opaque runs are copied whole, transparent pixels left alone.
+void BlendRow(const std::uint32_t* s, std::uint32_t* d, int n)
+{
+    int i = 0;
+    while (i < n) {
+        const std::uint32_t a = s[i] >> 24;
+        if (a == 0xFF) {
+            int j = i + 1;
+            while (j < n && (s[j] >> 24) == 0xFF)
+                ++j;
+            std::memcpy(d + i, s + i, static_cast<std::size_t>(j - i) * 4);
+            i = j;
+            continue;
+        }
+        if (a != 0)
+            d[i] = Over(s[i], d[i]);
+        ++i;
+    }
+}
+
 }  // namespace
 
 Status Bitmap::GetHBITMAP(const Color& background, HBITMAP* out) const
@@ -339,9 +359,21 @@ Status Graphics::DrawImage(Image* image, const Rect& dest, INT srcX, INT srcY, I
     const POINT o = d->Origin();
     const RECT dr{dest.X + o.x, dest.Y + o.y, dest.X + o.x + dest.Width, dest.Y + o.y + dest.Height};
     const bool mono = ds.Mono();
+    // Unscaled, each destination pixel takes the source pixel at the same offset.
+    const bool unscaled = !mono && dest.Width == srcWidth && dest.Height == srcHeight;
     for (const RECT& c : d->Visible().Rects()) {
         const RECT r{std::max(c.left, dr.left), std::max(c.top, dr.top), std::min(c.right, dr.right),
                      std::min(c.bottom, dr.bottom)};
+        if (unscaled) {
+            const long long dx = static_cast<long long>(srcX) - dr.left;
+            const long long dy = static_cast<long long>(srcY) - dr.top;
+            const long long x0 = std::max<long long>(r.left, -dx), x1 = std::min<long long>(r.right, px.width - dx);
+            const long long y0 = std::max<long long>(r.top, -dy), y1 = std::min<long long>(r.bottom, px.height - dy);
+            for (long long yy = y0; x0 < x1 && yy < y1; ++yy)
+                BlendRow(px.argb.data() + static_cast<std::size_t>(yy + dy) * px.width + (x0 + dx),
+                         ds.Row32(static_cast<int>(yy)) + x0, static_cast<int>(x1 - x0));
+            continue;
+        }
         for (int yy = r.top; yy < r.bottom; ++yy) {
             const long long sy = srcY + (2LL * (yy - dr.top) + 1) * srcHeight / (2LL * dest.Height);
             if (sy < 0 || sy >= px.height)

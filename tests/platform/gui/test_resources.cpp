@@ -8,7 +8,9 @@
 #include "platform/resource.h"
 #include "platform/wingdi.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,99 @@ TEST(GdiPlus, DecodesFromAStreamAndDrawsAlphaThroughOriginAndClip)
     Gdiplus::Bitmap broken(junk, sizeof junk);
     EXPECT_NE(Gdiplus::Ok, broken.GetLastStatus());
     EXPECT_EQ(0u, broken.GetWidth());
+    Gdiplus::GdiplusShutdown(token);
+}
+
+// Unscaled drawing takes a path of its own (rows copied, opaque runs whole);
+// it must give what the image over the background gives, pixel for pixel,
+// through every crop of source, surface, origin and clip.
+TEST(GdiPlus, UnscaledDrawMatchesTheImageOverTheBackground)
+{
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartupInput input;
+    ASSERT_EQ(Gdiplus::Ok, Gdiplus::GdiplusStartup(&token, &input, nullptr));
+    // 7 x 5: opaque runs, transparent holes and partial alphas in every row.
+    QImage q(7, 5, QImage::Format_ARGB32);
+    const int alphas[] = {255, 255, 0, 128, 255, 1, 254, 255, 0, 0, 77};
+    for (int y = 0; y < q.height(); ++y)
+        for (int x = 0; x < q.width(); ++x)
+            q.setPixel(x, y, qRgba(40 * x, 50 * y, 200 - 20 * x, alphas[(x + 2 * y) % 11]));
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(q.save(&buf, "PNG"));
+    Gdiplus::Bitmap image(reinterpret_cast<const BYTE*>(png.constData()), static_cast<std::size_t>(png.size()));
+    ASSERT_EQ(Gdiplus::Ok, image.GetLastStatus());
+    const COLORREF bk = RGB(30, 90, 150);
+    HBITMAP over = nullptr;
+    ASSERT_EQ(Gdiplus::Ok, image.GetHBITMAP(Gdiplus::Color(255, 30, 90, 150), &over));
+    HDC overDc = CreateCompatibleDC(nullptr);
+    HGDIOBJ overOld = SelectObject(overDc, over);
+
+    struct Case {
+        const char* what;
+        int x, y, srcX, srcY, w, h;
+        POINT origin;
+        std::vector<RECT> clip;   // device rectangles; none: no clip
+    };
+    const Case cases[] = {
+        {"whole image", 1, 1, 0, 0, 7, 5, {0, 0}, {}},
+        {"inner part", 0, 2, 2, 1, 3, 3, {0, 0}, {}},
+        {"source before the image", 2, 2, -2, -1, 6, 4, {0, 0}, {}},
+        {"source past the image", 3, 0, 4, 3, 6, 5, {0, 0}, {}},
+        {"off the surface's top left", -3, -2, 0, 0, 7, 5, {0, 0}, {}},
+        {"off the surface's bottom right", 5, 4, 0, 0, 7, 5, {0, 0}, {}},
+        {"origin and a two-part clip", 0, 0, 0, 0, 7, 5, {2, 1}, {{0, 0, 4, 3}, {6, 4, 9, 6}}},
+        {"clip outside the drawing", 0, 0, 0, 0, 7, 5, {0, 0}, {{8, 0, 10, 2}}},
+    };
+    constexpr int W = 10, H = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bmp = CreateCompatibleBitmap(nullptr, W, H);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                SetPixel(dc, x, y, bk);
+        if (!c.clip.empty()) {
+            HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+            for (const RECT& r : c.clip) {
+                HRGN part = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+                CombineRgn(rgn, rgn, part, RGN_OR);
+                DeleteObject(part);
+            }
+            SelectClipRgn(dc, rgn);
+            DeleteObject(rgn);
+        }
+        SetViewportOrgEx(dc, c.origin.x, c.origin.y, nullptr);
+        {
+            Gdiplus::Graphics g(dc);
+            EXPECT_EQ(Gdiplus::Ok,
+                      g.DrawImage(&image, Gdiplus::Rect(c.x, c.y, c.w, c.h), c.srcX, c.srcY, c.w, c.h, Gdiplus::UnitPixel));
+        }
+        SetViewportOrgEx(dc, 0, 0, nullptr);
+        SelectClipRgn(dc, nullptr);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const int dx = x - c.origin.x - c.x, dy = y - c.origin.y - c.y;
+                const int sx = c.srcX + dx, sy = c.srcY + dy;
+                bool shown = dx >= 0 && dx < c.w && dy >= 0 && dy < c.h && sx >= 0 && sx < 7 && sy >= 0 && sy < 5;
+                if (!c.clip.empty()) {
+                    bool in = false;
+                    for (const RECT& r : c.clip)
+                        in = in || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+                    shown = shown && in;
+                }
+                const COLORREF want = shown ? GetPixel(overDc, sx, sy) : bk;
+                EXPECT_EQ(want, GetPixel(dc, x, y)) << "at " << x << ", " << y;
+            }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bmp);
+    }
+    SelectObject(overDc, overOld);
+    DeleteDC(overDc);
+    DeleteObject(over);
     Gdiplus::GdiplusShutdown(token);
 }
 

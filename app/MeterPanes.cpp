@@ -67,11 +67,15 @@ CImageLvMeter::CImageLvMeter(LONG imageId, const RECT& clip, const RECT& bar)
 {
 }
 
-void CImageLvMeter::DrawPart(LGraphPort* port, const CRect& target, CPoint src) const
+void CImageLvMeter::DrawPart(LGraphPort* port, const CRect& whole, CPoint src, const CRect* only) const
 {
     LImageData* image = GetImage();
+    CRect target = whole;
+    if (only && !target.IntersectRect(whole, *only))
+        return;
     if (!image || target.IsRectEmpty())
         return;
+    src += target.TopLeft() - whole.TopLeft();
     CRect source(src, target.Size());
     CRect inside;
     if (!inside.IntersectRect(source, image->GetImageRect()))
@@ -100,7 +104,7 @@ void CImageLvMeterVX::DrawClip(LGraphPort* port, CPoint at, bool lit)
     DrawPart(port, CRect(at, c.Size()), src);
 }
 
-void CImageLvMeterVX::DrawBar(LGraphPort* port, CPoint at, int v, int p)
+void CImageLvMeterVX::DrawBar(LGraphPort* port, CPoint at, int v, int p, const CRect* only)
 {
     const CRect& b = GetBarRect();
     const LONG w = b.Width();
@@ -108,13 +112,25 @@ void CImageLvMeterVX::DrawBar(LGraphPort* port, CPoint at, int v, int p)
     v = std::clamp(v, 0, static_cast<int>(h));
     p = std::clamp(p, 0, static_cast<int>(h));
     if (h - v > 0)
-        DrawPart(port, CRect(at.x, at.y, at.x + w, at.y + h - v), b.TopLeft());
+        DrawPart(port, CRect(at.x, at.y, at.x + w, at.y + h - v), b.TopLeft(), only);
     if (v > 0)
-        DrawPart(port, CRect(at.x, at.y + h - v, at.x + w, at.y + h), CPoint(b.left + w, b.bottom - v));
+        DrawPart(port, CRect(at.x, at.y + h - v, at.x + w, at.y + h), CPoint(b.left + w, b.bottom - v), only);
     if (p > v) {
         const LONG d = p == h ? 3 : 1;
-        DrawPart(port, CRect(at.x, at.y + h - p, at.x + w, at.y + h - p + d), CPoint(b.left + w, b.top + h - p));
+        DrawPart(port, CRect(at.x, at.y + h - p, at.x + w, at.y + h - p + d), CPoint(b.left + w, b.top + h - p),
+                 only);
     }
+}
+
+int CImageLvMeterVX::GetBarLength() const
+{
+    return GetBarRect().Height();
+}
+
+CRect CImageLvMeterVX::BarSpanRect(CPoint at, int from, int to) const
+{
+    const CRect& b = GetBarRect();
+    return CRect(at.x, at.y + b.Height() - to, at.x + b.Width(), at.y + b.Height() - from);
 }
 
 int CImageLvMeterH::LevelToPixels(int level) const
@@ -134,7 +150,7 @@ void CImageLvMeterHM::DrawClip(LGraphPort* port, CPoint at, bool lit)
     DrawPart(port, CRect(at, c.Size()), src);
 }
 
-void CImageLvMeterHM::DrawBar(LGraphPort* port, CPoint at, int v, int p)
+void CImageLvMeterHM::DrawBar(LGraphPort* port, CPoint at, int v, int p, const CRect* only)
 {
     const CRect& b = GetBarRect();
     const LONG w = b.Width();
@@ -142,13 +158,24 @@ void CImageLvMeterHM::DrawBar(LGraphPort* port, CPoint at, int v, int p)
     v = std::clamp(v, 0, static_cast<int>(w));
     p = std::clamp(p, 0, static_cast<int>(w));
     if (w - v > 0)
-        DrawPart(port, CRect(at.x + v, at.y, at.x + w, at.y + h), CPoint(b.left + v, b.top));
+        DrawPart(port, CRect(at.x + v, at.y, at.x + w, at.y + h), CPoint(b.left + v, b.top), only);
     if (v > 0)
-        DrawPart(port, CRect(at.x, at.y, at.x + v, at.y + h), CPoint(b.left, b.top + h));
+        DrawPart(port, CRect(at.x, at.y, at.x + v, at.y + h), CPoint(b.left, b.top + h), only);
     if (p > v) {
         const LONG d = p == w ? 3 : 1;
-        DrawPart(port, CRect(at.x + p - d, at.y, at.x + p, at.y + h), CPoint(b.left + p - d, b.top + h));
+        DrawPart(port, CRect(at.x + p - d, at.y, at.x + p, at.y + h), CPoint(b.left + p - d, b.top + h), only);
     }
+}
+
+int CImageLvMeterHM::GetBarLength() const
+{
+    return GetBarRect().Width();
+}
+
+CRect CImageLvMeterHM::BarSpanRect(CPoint at, int from, int to) const
+{
+    const CRect& b = GetBarRect();
+    return CRect(at.x + from, at.y, at.x + to, at.y + b.Height());
 }
 
 CImageLvMeterHML::CImageLvMeterHML() : CImageLvMeterHM(IMAGE_ID, CRect(128, 0, 136, 12), CRect(0, 0, 122, 12)) {}
@@ -216,10 +243,59 @@ void CPaneLvMeterImg::DrawClip(LGraphPort* port, bool lit)
     m_drawer.DrawClip(port, m_clipPos, lit);
 }
 
-void CPaneLvMeterImg::DrawBar(LGraphPort* port, int levelPixels, int peakPixels)
+void CPaneLvMeterImg::DrawBar(LGraphPort* port, int levelPixels, int peakPixels, const CRect* only)
 {
-    m_drawer.DrawBar(port, m_barPos, levelPixels, peakPixels);
+    m_drawer.DrawBar(port, m_barPos, levelPixels, peakPixels, only);
 }
+
+namespace {
+
+// Bar pixels [from, to) counted from the empty end.
+struct BarSpan {
+    int from;
+    int to;
+};
+
+// The pixels a level and peak light beyond the level: the peak mark, 3 px
+// at full scale, none at or below the level.
+BarSpan PeakMark(int v, int p, int full)
+{
+    v = std::clamp(v, 0, full);
+    p = std::clamp(p, 0, full);
+    if (p <= v)
+        return {0, 0};
+    return {std::max(0, p - (p == full ? 3 : 1)), p};
+}
+
+// The spans whose pixels can differ between two bars, merged where they
+// touch: the bar is lit below its level and at its mark, unlit elsewhere, so
+// nothing outside the two levels and the two marks changes. Returns the count.
+int ChangedSpans(int v0, int p0, int v1, int p1, int full, std::array<BarSpan, 3>& out)
+{
+    std::array<BarSpan, 3> spans{};
+    int n = 0;
+    const int a = std::clamp(std::min(v0, v1), 0, full);
+    const int b = std::clamp(std::max(v0, v1), 0, full);
+    if (a < b)
+        spans[n++] = {a, b};
+    // A peak that stayed leaves its mark's pixels lit either way.
+    if (std::clamp(p0, 0, full) != std::clamp(p1, 0, full)) {
+        for (const BarSpan m : {PeakMark(v0, p0, full), PeakMark(v1, p1, full)})
+            if (m.from < m.to)
+                spans[n++] = m;
+    }
+    std::sort(spans.begin(), spans.begin() + n, [](const BarSpan& x, const BarSpan& y) { return x.from < y.from; });
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        if (count > 0 && spans[i].from <= out[count - 1].to)
+            out[count - 1].to = std::max(out[count - 1].to, spans[i].to);
+        else
+            out[count++] = spans[i];
+    }
+    return count;
+}
+
+}  // namespace
 
 void CPaneLvMeterImg::OnLvMeterChanged()
 {
@@ -233,6 +309,8 @@ void CPaneLvMeterImg::OnLvMeterChanged()
     }
     const bool barChanged = v != m_drawnLevel || p != m_drawnPeak;
     const bool clipChanged = c != m_drawnClip;
+    const LONG oldLevel = m_drawnLevel;
+    const LONG oldPeak = m_drawnPeak;
     m_drawnLevel = v;
     m_drawnPeak = p;
     m_drawnClip = c;
@@ -246,9 +324,14 @@ void CPaneLvMeterImg::OnLvMeterChanged()
         DrawClip(port, c != 0);
     }
     if (barChanged) {
-        const CRect bar(m_barPos, m_drawer.GetBarRect().Size());
-        LGPFocusDraw focus(port, this, &bar);
-        DrawBar(port, v, p);
+        // Only the rows (columns) that changed, each span flushed on its own.
+        std::array<BarSpan, 3> spans{};
+        const int count = ChangedSpans(oldLevel, oldPeak, v, p, m_drawer.GetBarLength(), spans);
+        for (int i = 0; i < count; ++i) {
+            const CRect part = m_drawer.BarSpanRect(m_barPos, spans[i].from, spans[i].to);
+            LGPFocusDraw focus(port, this, &part);
+            DrawBar(port, v, p, &part);
+        }
     }
 }
 

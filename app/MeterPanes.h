@@ -62,7 +62,14 @@ public:
     virtual ~CImageLvMeter() = default;
 
     virtual void DrawClip(LGraphPort* port, CPoint at, bool lit) = 0;
-    virtual void DrawBar(LGraphPort* port, CPoint at, int levelPixels, int peakPixels) = 0;
+    // Only: draws just the part of the bar inside it (pane coordinates); the
+    // pixels come out as those of the whole bar there.
+    virtual void DrawBar(LGraphPort* port, CPoint at, int levelPixels, int peakPixels,
+                         const CRect* only = nullptr) = 0;
+    // The bar's pixels [from, to) counted from its empty end, as a rectangle.
+    virtual CRect BarSpanRect(CPoint at, int from, int to) const = 0;
+    // Pixels from the empty end to the full one.
+    virtual int GetBarLength() const = 0;
     virtual int LevelToPixels(int level) const = 0;
 
     LImageData* GetImage() const { return m_image.GetImage(); }
@@ -73,7 +80,8 @@ protected:
     // The source part from src of the target's size, cut to the image: a
     // source reaching past the image (the monitor meters' clip lamp) reads
     // nothing outside it, and the target shrinks with it.
-    void DrawPart(LGraphPort* port, const CRect& target, CPoint src) const;
+    // Only cuts the target further, the source moving with it.
+    void DrawPart(LGraphPort* port, const CRect& target, CPoint src, const CRect* only = nullptr) const;
 
     LImageDataRef m_image;
     CRect m_clip;
@@ -99,7 +107,9 @@ public:
     using CImageLvMeterV::CImageLvMeterV;
 
     void DrawClip(LGraphPort* port, CPoint at, bool lit) override;
-    void DrawBar(LGraphPort* port, CPoint at, int levelPixels, int peakPixels) override;
+    void DrawBar(LGraphPort* port, CPoint at, int levelPixels, int peakPixels, const CRect* only = nullptr) override;
+    CRect BarSpanRect(CPoint at, int from, int to) const override;
+    int GetBarLength() const override;
 };
 
 class CImageLvMeterH : public CImageLvMeter {
@@ -116,7 +126,9 @@ public:
     using CImageLvMeterH::CImageLvMeterH;
 
     void DrawClip(LGraphPort* port, CPoint at, bool lit) override;
-    void DrawBar(LGraphPort* port, CPoint at, int levelPixels, int peakPixels) override;
+    void DrawBar(LGraphPort* port, CPoint at, int levelPixels, int peakPixels, const CRect* only = nullptr) override;
+    CRect BarSpanRect(CPoint at, int from, int to) const override;
+    int GetBarLength() const override;
 };
 
 class CImageLvMeterHML : public CImageLvMeterHM {
@@ -152,7 +164,7 @@ public:
 
     virtual void DrawBackground(LGraphPort*) {}
     virtual void DrawClip(LGraphPort* port, bool lit);
-    virtual void DrawBar(LGraphPort* port, int levelPixels, int peakPixels);
+    virtual void DrawBar(LGraphPort* port, int levelPixels, int peakPixels, const CRect* only = nullptr);
 
     // Leaves the previous meter and follows this one (null: none).
     void BindMeter(CLevelMeter* meter);

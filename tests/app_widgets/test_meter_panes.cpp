@@ -264,6 +264,64 @@ TEST(MeterPixels, AClipLampReachingPastItsImageReadsNothingOutsideIt)
 
 // ---- change-only redraw ------------------------------------------------------------------
 
+// A run of levels and peaks drawn only by the change-only redraw, never
+// repainted, must leave at every step exactly the pixels of a whole draw.
+template <class Pane>
+void CheckIncrementalMatchesWholeDraw(const char* kind)
+{
+    SCOPED_TRACE(kind);
+    MeterSettings settings;
+    const CSize size(160, 700);
+    panes_widgets::PaintedTree tree(size);
+    auto* pane = BuildOne<Pane>(tree.root, &LPaneFactoryOf<Pane>, 10, 20, 0);
+    ASSERT_NE(pane, nullptr);
+    CLevelMeter meter;
+    pane->BindMeter(&meter);
+    pane->Draw();
+
+    struct Step {
+        const char* name;
+        int level, peak;
+    };
+    const Step steps[] = {
+        {"rises from nothing", 12000, 0},
+        {"rises to full scale", 32769, 0},
+        {"falls under a held peak", 9000, 20000},
+        {"peak moves to full scale", 9000, 32769},
+        {"level just under the full-scale mark", 32000, 32769},
+        {"full scale with its peak", 32769, 32769},
+        {"falls far, peak near the top", 3000, 30000},
+        {"peak drops near the level", 3000, 4000},
+        {"level rises past the old peak", 18000, 18000},
+        {"rises a little under a mark", 19000, 26000},
+        {"falls a little, same peak", 17000, 26000},
+        {"back to nothing", 0, 0},
+        {"a tiny level and peak", 1, 300},
+        {"full-scale peak over nothing lit", 1, 32769},
+        {"nothing again", 0, 0},
+    };
+    LGraphPortOffScr whole(nullptr, size);
+    const CPoint at = pane->GetRect().TopLeft();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        Drive(meter, s.level, s.peak, false);
+        pane->OnLvMeterChanged();
+        panes_test::Fill(whole, UNDER);
+        pane->GetDrawer().DrawClip(&whole, at + pane->GetClipPos(), false);
+        pane->GetDrawer().DrawBar(&whole, at + pane->GetBarPos(), pane->GetDrawnLevel(), pane->GetDrawnPeak());
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x)
+                ASSERT_EQ(tree.At(x, y), panes_test::PixelAt(whole, x, y)) << x << "," << y;
+    }
+}
+
+TEST(MeterRedraw, ChangedRowsOnlyGiveThePixelsOfAWholeDraw)
+{
+    CheckIncrementalMatchesWholeDraw<CPaneLevelMeterVS>("vertical bridge meter");
+    CheckIncrementalMatchesWholeDraw<CPaneLevelMeterVZ5>("tallest strip meter");
+    CheckIncrementalMatchesWholeDraw<CPaneLevelMeterHML>("horizontal monitor meter");
+}
+
 TEST(MeterRedraw, AFrameFlushesOnlyThePartThatChanged)
 {
     MeterSettings settings;
@@ -286,12 +344,16 @@ TEST(MeterRedraw, AFrameFlushesOnlyThePartThatChanged)
     };
     const Step steps[] = {
         {"unchanged", 0, 0, false, {}},
-        {"bar rises", LevelOfIndex(100, 7), 0, false, {bar}},
+        {"bar rises 27 px: only those rows", LevelOfIndex(100, 7), 0, false, {CRect(10, 55, 18, 82)}},
         {"same pixels, another level", LevelOfIndex(100, 7) + 200, 0, false, {}},
         {"clip only", LevelOfIndex(100, 7) + 200, 0, true, {lamp}},
         {"unchanged again", LevelOfIndex(100, 7) + 200, 0, true, {}},
-        {"peak only", LevelOfIndex(64, 7), LevelOfIndex(100, 7), true, {bar}},
-        {"both", 0, 0, false, {lamp, bar}},
+        {"falls to 7 px under its peak: the rows between", LevelOfIndex(64, 7), LevelOfIndex(100, 7), true,
+         {CRect(10, 55, 18, 75)}},
+        {"peak only moves to full scale: the old and the new mark", LevelOfIndex(64, 7), 32769, true,
+         {CRect(10, 55, 18, 56), CRect(10, 25, 18, 28)}},
+        {"both", 0, 0, false, {lamp, CRect(10, 75, 18, 82), CRect(10, 25, 18, 28)}},
+        {"full scale from nothing: the whole bar", 32769, 0, false, {bar}},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);

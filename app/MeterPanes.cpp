@@ -267,32 +267,24 @@ BarSpan PeakMark(int v, int p, int full)
     return {std::max(0, p - (p == full ? 3 : 1)), p};
 }
 
-// The spans whose pixels can differ between two bars, merged where they
-// touch: the bar is lit below its level and at its mark, unlit elsewhere, so
-// nothing outside the two levels and the two marks changes. Returns the count.
-int ChangedSpans(int v0, int p0, int v1, int p1, int full, std::array<BarSpan, 3>& out)
+// The span covering every pixel that can differ between two bars: the bar
+// is lit below its level and at its mark, unlit elsewhere, so nothing outside
+// the two levels and the two marks changes. One span, not one per part: each
+// flush costs a copy up through every buffer, more than the rows between.
+BarSpan ChangedSpan(int v0, int p0, int v1, int p1, int full)
 {
-    std::array<BarSpan, 3> spans{};
-    int n = 0;
-    const int a = std::clamp(std::min(v0, v1), 0, full);
-    const int b = std::clamp(std::max(v0, v1), 0, full);
-    if (a < b)
-        spans[n++] = {a, b};
+    BarSpan span{std::clamp(std::min(v0, v1), 0, full), std::clamp(std::max(v0, v1), 0, full)};
     // A peak that stayed leaves its mark's pixels lit either way.
     if (std::clamp(p0, 0, full) != std::clamp(p1, 0, full)) {
-        for (const BarSpan m : {PeakMark(v0, p0, full), PeakMark(v1, p1, full)})
-            if (m.from < m.to)
-                spans[n++] = m;
+        for (const BarSpan m : {PeakMark(v0, p0, full), PeakMark(v1, p1, full)}) {
+            if (m.from >= m.to)
+                continue;
+            if (span.from >= span.to)
+                span = m;
+            span = {std::min(span.from, m.from), std::max(span.to, m.to)};
+        }
     }
-    std::sort(spans.begin(), spans.begin() + n, [](const BarSpan& x, const BarSpan& y) { return x.from < y.from; });
-    int count = 0;
-    for (int i = 0; i < n; ++i) {
-        if (count > 0 && spans[i].from <= out[count - 1].to)
-            out[count - 1].to = std::max(out[count - 1].to, spans[i].to);
-        else
-            out[count++] = spans[i];
-    }
-    return count;
+    return span;
 }
 
 }  // namespace
@@ -324,11 +316,10 @@ void CPaneLvMeterImg::OnLvMeterChanged()
         DrawClip(port, c != 0);
     }
     if (barChanged) {
-        // Only the rows (columns) that changed, each span flushed on its own.
-        std::array<BarSpan, 3> spans{};
-        const int count = ChangedSpans(oldLevel, oldPeak, v, p, m_drawer.GetBarLength(), spans);
-        for (int i = 0; i < count; ++i) {
-            const CRect part = m_drawer.BarSpanRect(m_barPos, spans[i].from, spans[i].to);
+        // Only the rows (columns) that changed.
+        const BarSpan span = ChangedSpan(oldLevel, oldPeak, v, p, m_drawer.GetBarLength());
+        if (span.from < span.to) {
+            const CRect part = m_drawer.BarSpanRect(m_barPos, span.from, span.to);
             LGPFocusDraw focus(port, this, &part);
             DrawBar(port, v, p, &part);
         }

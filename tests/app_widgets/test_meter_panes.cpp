@@ -350,9 +350,11 @@ TEST(MeterRedraw, AFrameFlushesOnlyThePartThatChanged)
         {"unchanged again", LevelOfIndex(100, 7) + 200, 0, true, {}},
         {"falls to 7 px under its peak: the rows between", LevelOfIndex(64, 7), LevelOfIndex(100, 7), true,
          {CRect(10, 55, 18, 75)}},
-        {"peak only moves to full scale: the old and the new mark", LevelOfIndex(64, 7), 32769, true,
-         {CRect(10, 55, 18, 56), CRect(10, 25, 18, 28)}},
-        {"both", 0, 0, false, {lamp, CRect(10, 75, 18, 82), CRect(10, 25, 18, 28)}},
+        {"peak only moves to full scale: from the old to the new mark", LevelOfIndex(64, 7), 32769, true,
+         {CRect(10, 25, 18, 56)}},
+        {"peak only moves down to 10 px: from the old mark to the new", LevelOfIndex(64, 7), LevelOfIndex(70, 7),
+         true, {CRect(10, 25, 18, 73)}},
+        {"both: the level and the mark", 0, 0, false, {lamp, CRect(10, 72, 18, 82)}},
         {"full scale from nothing: the whole bar", 32769, 0, false, {bar}},
     };
     for (const Step& s : steps) {

@@ -169,6 +169,14 @@ std::vector<RECT> Minus(const std::vector<RECT>& from, const std::vector<RECT>& 
 {
     std::vector<RECT> cur = from;
     for (const RECT& c : cut) {
+        // Most cuts miss every piece (a rectangle united into a region of
+        // many): no copy for those.
+        const bool hits = std::any_of(cur.begin(), cur.end(), [&c](const RECT& r) {
+            return std::max(r.left, c.left) < std::min(r.right, c.right) &&
+                   std::max(r.top, c.top) < std::min(r.bottom, c.bottom);
+        });
+        if (!hits)
+            continue;
         std::vector<RECT> next;
         next.reserve(cur.size() + 4);
         for (const RECT& r : cur)

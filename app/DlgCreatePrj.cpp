@@ -33,8 +33,6 @@ const PlatformDlgItem kCreateItems[] = {
 const PlatformDialogResource kCreateTemplate({IDD_CREATE_PRJ, "Create New Project", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
                                               274, 173, kCreateItems, static_cast<int>(std::size(kCreateItems))});
 
-constexpr int kPrjCtrlTimeout = 300;
-
 LVariString TextOf(const CWnd& wnd)
 {
     std::vector<char> buffer(static_cast<size_t>(std::max(wnd.GetWindowTextLength(), 0)) + 1, '\0');
@@ -154,7 +152,7 @@ END_MESSAGE_MAP()
 CDlgProgressNewPrj::CDlgProgressNewPrj(LWindow* parent, int flags) : CDlgProgressPrjCtrl(parent), m_flags(flags)
 {
     m_command = PRJCTRL_CREATE_PRJ;
-    m_timeoutCount = kPrjCtrlTimeout;
+    m_timeoutCount = TIMEOUT_TICKS;
 }
 
 CDlgProgressNewPrj::~CDlgProgressNewPrj() { delete m_settings; }

@@ -40,20 +40,7 @@ const _list_column kMarkerColumns[] = {
 
 const LPaneRszFollowFit g_rszHeightFollows(0x20);
 
-class CPeStyleMarkerName : public LPopupEditStyle {
-public:
-    CPeStyleMarkerName()
-    {
-        m_windowStyle = 0x50800080;
-        m_font = &WinFontArial12.GetFont();
-        m_leftMargin = 8;
-        m_rightMargin = 0;
-        m_extraLineHeight = 6;
-        m_textColor = RGB(0, 0, 0);
-        m_bkColor = RGB(255, 255, 255);
-        m_selectAll = true;
-    }
-};
+class CPeStyleMarkerName : public CPeStyleListName {};
 
 class CPeStyleMarkerTick : public CPeStyleMarkerName {
 public:

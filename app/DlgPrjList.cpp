@@ -33,7 +33,6 @@ constexpr COLORREF kText = RGB(255, 255, 255);
 constexpr LONG kDateX = 176;
 constexpr LONG kFreqRight = 360;
 constexpr LONG kSizeRight = 435;
-constexpr int kPrjCtrlTimeout = 300;
 
 const _list_column kPrjColumns[] = {
     {0, 0, 0, 0, 19},
@@ -54,20 +53,7 @@ LVariString& PendingPrjName()
     return name;
 }
 
-class CPeStylePrjName : public LPopupEditStyle {
-public:
-    CPeStylePrjName()
-    {
-        m_windowStyle = 0x50800080;
-        m_font = &WinFontArial12.GetFont();
-        m_leftMargin = 8;
-        m_rightMargin = 0;
-        m_extraLineHeight = 6;
-        m_textColor = RGB(0, 0, 0);
-        m_bkColor = RGB(255, 255, 255);
-        m_selectAll = true;
-    }
-};
+class CPeStylePrjName : public CPeStyleListName {};
 
 CPeStylePrjName& PrjNameStyle()
 {
@@ -413,7 +399,7 @@ CDlgProgressPrjLoad::CDlgProgressPrjLoad(LWindow* parent, LONG row, int option)
 {
     m_command = PRJCTRL_LOAD_PRJ;
     m_failureText = PRJLIST_TEXT_LOAD_FAILED;
-    m_timeoutCount = kPrjCtrlTimeout;
+    m_timeoutCount = TIMEOUT_TICKS;
 }
 
 BOOL CDlgProgressPrjLoad::OnInitDialog()
@@ -427,7 +413,7 @@ CDlgProgressPrjDelete::CDlgProgressPrjDelete(LWindow* parent, LONG row) : CDlgPr
 {
     m_command = PRJCTRL_DELETE_PRJ;
     m_failureText = PRJLIST_TEXT_DELETE_FAILED;
-    m_timeoutCount = kPrjCtrlTimeout;
+    m_timeoutCount = TIMEOUT_TICKS;
 }
 
 BOOL CDlgProgressPrjDelete::OnInitDialog()
@@ -442,7 +428,7 @@ CDlgProgressPrjName::CDlgProgressPrjName(LWindow* parent, LONG row, LPCSTR name,
 {
     m_command = PRJCTRL_RENAME_PRJ;
     m_failureText = PRJLIST_TEXT_RENAME_FAILED;
-    m_timeoutCount = kPrjCtrlTimeout;
+    m_timeoutCount = TIMEOUT_TICKS;
 }
 
 BOOL CDlgProgressPrjName::OnInitDialog()

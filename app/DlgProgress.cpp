@@ -251,7 +251,7 @@ CDlgProgressInit::CDlgProgressInit(LWindow* parent, int itemFlags) : CDlgProgres
 {
     m_command = 22;
     m_failureText = "Initialize failed.\t";
-    m_timeoutCount = 300;
+    m_timeoutCount = TIMEOUT_TICKS;
 }
 
 BOOL CDlgProgressInit::OnInitDialog()

@@ -113,6 +113,9 @@ protected:
 // Follows one project-control command to its done result.
 class CDlgProgressPrjCtrl : public CDlgProgress, public CPrjCtrlResListener {
 public:
+    // The unit answers a project-control command within 30 s.
+    static constexpr int TIMEOUT_TICKS = 300;
+
     explicit CDlgProgressPrjCtrl(LWindow* parent);
 
     bool OnPrjCtrlResult(int command, int kind, int value) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/OstrelHelmApp.h"
 #include "panes/LCoordinateBridge.h"
 #include "panes/LGraphPort.h"
 
@@ -211,4 +212,16 @@ void CPaneGenListBody::CancelOpenEditor()
 {
     if (LPopupEditCtrl* editor = GetOpenEditor())
         editor->Cancel();
+}
+
+CPeStyleListName::CPeStyleListName()
+{
+    m_windowStyle = 0x50800080;
+    m_font = &WinFontArial12.GetFont();
+    m_leftMargin = 8;
+    m_rightMargin = 0;
+    m_extraLineHeight = 6;
+    m_textColor = RGB(0, 0, 0);
+    m_bkColor = RGB(255, 255, 255);
+    m_selectAll = true;
 }

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int PROGRESS_TIMEOUT_TICKS = 300;
-
 CWnd* OwnerOf(LWindow* window) { return window ? window->GetOwnerWnd() : nullptr; }
 
 }  // namespace
@@ -374,7 +372,7 @@ CDlgProgressSongLoad::CDlgProgressSongLoad(LWindow* parent, int row, int option)
 {
     m_command = PRJCTRL_LOAD_SONG;
     m_failureText = "Load song failed.\t";
-    m_timeoutCount = PROGRESS_TIMEOUT_TICKS;
+    m_timeoutCount = TIMEOUT_TICKS;
 }
 
 BOOL CDlgProgressSongLoad::OnInitDialog()
@@ -388,7 +386,7 @@ CDlgProgressSongDelete::CDlgProgressSongDelete(LWindow* parent, int row) : CDlgP
 {
     m_command = PRJCTRL_DELETE_SONG;
     m_failureText = "Delete song failed.\t";
-    m_timeoutCount = PROGRESS_TIMEOUT_TICKS;
+    m_timeoutCount = TIMEOUT_TICKS;
 }
 
 BOOL CDlgProgressSongDelete::OnInitDialog()
@@ -403,7 +401,7 @@ CDlgProgressSongName::CDlgProgressSongName(LWindow* parent, int row, LPCSTR name
 {
     m_command = PRJCTRL_RENAME_SONG;
     m_failureText = "Song name change failed.\t";
-    m_timeoutCount = PROGRESS_TIMEOUT_TICKS;
+    m_timeoutCount = TIMEOUT_TICKS;
 }
 
 BOOL CDlgProgressSongName::OnInitDialog()
@@ -416,7 +414,7 @@ BOOL CDlgProgressSongName::OnInitDialog()
 CDlgProgressSongMove::CDlgProgressSongMove() : CDlgProgressPrjCtrl(nullptr)
 {
     m_command = PRJCTRL_MOVE_SONG;
-    m_timeoutCount = PROGRESS_TIMEOUT_TICKS;
+    m_timeoutCount = TIMEOUT_TICKS;
 }
 
 // ---- rows -------------------------------------------------------------------------------

@@ -225,7 +225,7 @@ CDlgProgressPrjSave::CDlgProgressPrjSave(LWindow* parent) : CDlgProgressPrjCtrl(
 {
     m_command = COMMAND;
     m_failureText = PRJ_SAVE_FAILED_TEXT;
-    m_timeoutCount = 300;
+    m_timeoutCount = TIMEOUT_TICKS;
 }
 
 BOOL CDlgProgressPrjSave::OnInitDialog()

@@ -26,7 +26,7 @@ struct _list_column {
 // Column titles: the header image's first 17-pixel strip stretched over the
 // pane, each title frame unscaled on it, a black line at each separator.
 // The in-place editor of a list's name column: Arial 12, black on white, the
-// whole name selected. The project and marker lists derive their own.
+// whole name selected. The song, project and marker lists derive their own.
 class CPeStyleListName : public LPopupEditStyle {
 public:
     CPeStyleListName();

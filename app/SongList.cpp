@@ -55,18 +55,6 @@ CPopupEditStyleSongList& SongEditStyle()
 
 }  // namespace
 
-CPopupEditStyleSongList::CPopupEditStyleSongList()
-{
-    m_windowStyle = 0x50800080;
-    m_font = &WinFontArial12.GetFont();
-    m_leftMargin = 8;
-    m_rightMargin = 0;
-    m_extraLineHeight = 6;
-    m_textColor = RGB(0, 0, 0);
-    m_bkColor = RGB(255, 255, 255);
-    m_selectAll = true;
-}
-
 void CPaneSongListView::CreateScrollers(LDataStream& stream)
 {
     LPaneScrollView::CreateScrollers(stream);

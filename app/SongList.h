@@ -37,10 +37,7 @@ private:
 extern const _list_column g_songListColumns[8];
 
 // The in-place editor's look for song names.
-class CPopupEditStyleSongList : public LPopupEditStyle {
-public:
-    CPopupEditStyleSongList();
-};
+class CPopupEditStyleSongList : public CPeStyleListName {};
 
 // Operands: int32 horizontal scroller id, int32 vertical scroller id. It
 // scrolls the body sideways only (the body scrolls its rows itself); the

@@ -9,12 +9,23 @@
 
 #include "platform/gui.h"
 #include "recorder/LibMsgManager.h"
+#include "tests/recorder/lists_test_util.h"
 #include "tests/recorder/online_test_util.h"
 
 namespace apptest {
 
 class ProgramOnlineTest : public disctest::DiscoveryTest {
 protected:
+    // Each test starts afresh: no lists shown, no list fetch pending, the
+    // model as at power-on.
+    static void ResetListsAndModel()
+    {
+        liststest::ResetShownLists();
+        for (int f = 0; f < CLibMsgManager::FLAG_COUNT; ++f)
+            GetLibMsgManager().TakeFlag(f);
+        ResetWholeModel();
+    }
+
     // Tick by tick until the condition holds.
     bool RunUntil(const std::function<bool()>& done, DWORD maxMs = 20000)
     {

@@ -47,10 +47,7 @@ class EndToEnd : public ProgramOnlineTest {
 protected:
     void SetUp() override
     {
-        liststest::ResetShownLists();
-        for (int f = 0; f < CLibMsgManager::FLAG_COUNT; ++f)
-            GetLibMsgManager().TakeFlag(f);
-        ResetWholeModel();
+        ResetListsAndModel();
     }
     void TearDown() override
     {

@@ -30,10 +30,7 @@ protected:
     {
         if (ProgramRun::RanBefore())
             GTEST_SKIP() << "one start-up per process";
-        liststest::ResetShownLists();
-        for (int f = 0; f < CLibMsgManager::FLAG_COUNT; ++f)
-            GetLibMsgManager().TakeFlag(f);
-        ResetWholeModel();
+        ResetListsAndModel();
         unit = &AddUnit(1, UnitName('T'));
     }
     void TearDown() override

@@ -31,10 +31,7 @@ protected:
     {
         if (ProgramRun::RanBefore())
             GTEST_SKIP() << "one start-up per process";
-        liststest::ResetShownLists();
-        for (int f = 0; f < CLibMsgManager::FLAG_COUNT; ++f)
-            GetLibMsgManager().TakeFlag(f);
-        ResetWholeModel();
+        ResetListsAndModel();
         u = &AddUnit(1, UnitName('T'));
         lists = std::make_unique<SimLists>(u->unit);
         lists->SetProjects(liststest::MakeProjects(2, 3), 1, 0);

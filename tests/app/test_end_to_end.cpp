@@ -675,8 +675,11 @@ TEST_F(BarOnline, TheSongStepAsksInPlainModesAndSendsAtOnceInTheOthers)
 
     // At the song start (1000 for this song) "previous" asks for the song
     // before; elsewhere it goes to the start (4).
+    // The song's start comes with its dump through the list worker, so it
+    // can land after the locate: wait for the position it gives.
     transport->Locate(1000);
-    ASSERT_TRUE(RunUntil([] { return PlayTimeText() == "00:00:01.00"; }, 1000));
+    ASSERT_TRUE(RunUntil(
+        [] { return PlayTimeText() == "00:00:01.00" && GetTransportCtrl().GetSongPosition() == 0; }, 1000));
     Apart();
     u->unit.ClearReceived();
     Click(hwnd, prev);
@@ -684,7 +687,8 @@ TEST_F(BarOnline, TheSongStepAsksInPlainModesAndSendsAtOnceInTheOthers)
     ClickConfirm(ConfirmButton::Cancel);
     EXPECT_TRUE(OpenConfirmTexts().empty());
     transport->Locate(3000);
-    ASSERT_TRUE(RunUntil([] { return PlayTimeText() == "00:00:03.00"; }, 1000));
+    ASSERT_TRUE(RunUntil(
+        [] { return PlayTimeText() == "00:00:03.00" && GetTransportCtrl().GetSongPosition() != 0; }, 1000));
     Apart();
     Click(hwnd, prev);
     EXPECT_EQ(Requests(), std::vector<int>{4});

@@ -183,12 +183,13 @@ void Commands(SimRecorder& unit, SimTransport& transport, Log& log, const std::a
                 unit.SetFaults(faults);
                 log.Line("delay " + std::to_string(ms));
             } else if (word == "name") {
-                // A track renamed on the unit's own panel.
+                // A track renamed on the unit's own panel: its project has changed.
                 int track = 0;
                 std::string text;
                 line >> track >> text;
                 unit.SetText(kTrackArea, track, 0, text, 6);
                 unit.SendParameters(kTrackArea, track, 0, 6);
+                unit.SetEdited(true);
             } else if (word == "open") {
                 // What the Online dialog's OK posts, for runs with no display to click on.
                 auto* port = new LVariString(e2e::kInPort);

@@ -20,8 +20,9 @@ constexpr const char* kLogEnv = "OSTREL_E2E_LOG";
 //   status <value>            the unit's recorder state changes as on its own panel
 //   delay <ms>                the unit's replies held this long from now on (logged
 //                             back as "delay <ms>" once in force)
-//   name <track> <text>       the unit renames a track (0-47) as on its own panel
-//                             and sends the new name; track 1 starts as "Kick"
+//   name <track> <text>       the unit renames a track (0-47) as on its own panel,
+//                             sends the new name and reports its project changed;
+//                             track 1 starts as "Kick"
 //   open                      the unit opened as the Online dialog's OK opens it
 //                             (for runs without a display to click on)
 //   command <id>              the menu command posted to the main window, for a

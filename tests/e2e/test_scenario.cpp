@@ -41,6 +41,11 @@ constexpr unsigned kCmdOffline = 32772;
 
 const char* const kRemoteOn = "F0 41 7F 00 00 57 12 08 00 00 00 01 77 F7";
 const char* const kRemoteOff = "F0 41 7F 00 00 57 12 08 00 00 00 00 78 F7";
+// The unit's edit flag (07 00 00 5A) as it reports it: changed, saved.
+const char* const kEdited = "tx F0 41 10 00 00 57 12 07 00 00 5A 01 1E F7";
+const char* const kUnedited = "tx F0 41 10 00 00 57 12 07 00 00 5A 00 1F F7";
+// Project controls as the program sends them, up to the command code.
+const char* const kControl = "rx control F0 41 7F 00 00 57 11 09 00 ";
 
 bool LockFree()
 {
@@ -244,6 +249,19 @@ protected:
         log().Update();
         return log().Size();
     }
+    // Whether the unit's last report of its edit flag said changed.
+    static bool UnitEdited()
+    {
+        log().Update();
+        const std::vector<std::string>& lines = log().Lines();
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            if (*line == kEdited)
+                return true;
+            if (*line == kUnedited)
+                return false;
+        }
+        return false;
+    }
 };
 
 }  // namespace
@@ -387,6 +405,7 @@ TEST_F(Scenario, DraggingAPatchedTracksPreampGainDial)
     if (!kHasStrips || !Built(kStripArea))
         GTEST_SKIP() << "the track strips are not in the main window yet";
     // Track 1 is patched to the first input: the preamp switch shows its box.
+    const size_t start = Mark();
     const Picture hidden = x().Capture();
     ASSERT_TRUE(x().Click(run().X(kPreampSwitch.x), run().Y(kPreampSwitch.y)));
     ASSERT_TRUE(WaitPicture([&](const Picture& p) { return ButtonDiffers(p, hidden, kPreampGainBox); }))
@@ -400,6 +419,9 @@ TEST_F(Scenario, DraggingAPatchedTracksPreampGainDial)
     ASSERT_GE(Wait(from, {"tx F0 41 10 00 00 57 12 01 00 01 00"}), 0) << "the unit did not echo it";
     EXPECT_TRUE(WaitPicture([&](const Picture& p) { return ButtonDiffers(p, before, kPreampGainBox); }))
         << "the preamp gain box did not follow";
+    // The preamp section's switch and the gain are the project's: the unit
+    // now has unsaved changes.
+    EXPECT_GE(Wait(start, {kEdited}), 0) << "the unit did not report its project changed after the edits";
 }
 
 TEST_F(Scenario, PlayThenStopAndThePlayLampFollowsTheUnit)
@@ -489,7 +511,25 @@ TEST_F(Scenario, LoadASongFromTheList)
     ASSERT_FALSE(question.empty()) << "no question before loading the song";
     Shot("load-song-question", question);
     ASSERT_TRUE(x().Keys(question, {"Return"}));
-    ASSERT_GE(Wait(from, {"rx control F0 41 7F 00 00 57 11 09 00 0D 00"}), 0) << "no load-song command (13)";
+    ASSERT_TRUE(x().WaitGone(question, kWaitMs)) << "the load question stayed after OK";
+    // The project has unsaved changes (the preamp gain): the save question
+    // follows, and Save (its default button) loads with saving first.
+    const bool edited = UnitEdited();
+    std::string option = "00";
+    if (edited) {
+        const std::string save = NewWindow("^Ostrel Helm$");
+        ASSERT_FALSE(save.empty()) << "no \"Do you want to save current song?\" though the unit reported changes";
+        Shot("save-song-question", save);
+        ASSERT_TRUE(x().Keys(save, {"Return"}));
+        EXPECT_TRUE(x().WaitGone(save, kWaitMs)) << "the save question stayed after Save";
+        option = "01";
+    }
+    const int load = Wait(from, {std::string(kControl) + "0D 00 00 00 " + option + " 00 00 01"});
+    ASSERT_GE(load, 0) << "no load-song command (13) for the second song with option " << option;
+    if (edited) {
+        // The unit's replies to a command come before the command in the log.
+        EXPECT_GE(Wait(from, {kUnedited}), 0) << "the unit did not report its project saved with the load";
+    }
     if (kHasTitle) {
         EXPECT_TRUE(WaitPicture([&](const Picture& p) { return ButtonDiffers(p, before, kTitle); }))
             << "the title did not change to the loaded song";
@@ -518,10 +558,12 @@ TEST_F(Scenario, SaveAsTemplateThroughTheFileDialog)
     ASSERT_TRUE(WaitFor([&] { return ::stat(path.c_str(), &st) == 0 && st.st_size > 0; }))
         << "no template written at " << path;
     run().templatePath = path;
-    // The unit's own panel renames track 1 after the template kept "Kick".
+    // The unit's own panel renames track 1 after the template kept "Kick":
+    // the project has unsaved changes again.
     const size_t from = Mark();
     run().program.Send("name 0 Snare");
     ASSERT_GE(Wait(from, {"tx F0 41 10 00 00 57 12 04 00 00 00 " + std::string(kSnare)}), 0);
+    ASSERT_TRUE(WaitFor([] { return UnitEdited(); })) << "the unit did not report its project changed after the rename";
 #endif
 }
 
@@ -555,15 +597,25 @@ TEST_F(Scenario, NewProjectFromTheTemplate)
     ASSERT_TRUE(x().Keys(open, {"Return"}));
     ASSERT_TRUE(x().WaitGone(open, kWaitMs)) << "the file dialog stayed";
     Shot("create-project", create);
+    ASSERT_TRUE(UnitEdited()) << "the unit reported no unsaved changes to ask about";
     ASSERT_TRUE(x().Click(r.x + 268, r.y + 255));   // Create
-    // Asked about the current project only when it has changes: Don't Save.
-    if (const std::string question = NewWindow("^Ostrel Helm$", 3000); !question.empty()) {
-        Shot("save-current-question", question);
-        // Save has the focus; Don't Save is the next button.
-        ASSERT_TRUE(x().Keys(question, {"Tab", "space"}));
-    }
-    const int created = Wait(from, {"rx control F0 41 7F 00 00 57 11 09 00 08 00"});
+    // The unit reported unsaved changes: the program asks before creating.
+    const std::string question = NewWindow("^Ostrel Helm$");
+    ASSERT_FALSE(question.empty()) << "no \"Do you want to save current project?\" though the unit reported changes";
+    Shot("save-project-question", question);
+    // Save has the focus; Don't Save is the next button.
+    ASSERT_TRUE(x().Keys(question, {"Tab", "space"}));
+    EXPECT_TRUE(x().WaitGone(question, kWaitMs)) << "the save question stayed after Don't Save";
+    const int created = Wait(from, {std::string(kControl) + "08 00"});
     ASSERT_GE(created, 0) << "no create-project command (8)";
+    // Don't Save: the create asks the unit not to save first (its third
+    // operand), and no save command went out before it.
+    const std::string& create8 = log().Lines()[static_cast<size_t>(created)];
+    const size_t operands = create8.find("09 00 08 00 ") + 12;
+    ASSERT_LT(operands + 8, create8.size());
+    EXPECT_EQ(create8.substr(operands + 6, 2), "00") << "the create asks to save first: " << create8;
+    EXPECT_EQ(log().FindLine(from, {std::string(kControl) + "03 "}), -1) << "a save command (3) went out";
+    EXPECT_GE(Wait(from, {kUnedited}), 0) << "the new project does not start unchanged on the unit";
     // The template's values go to the new project: track 1 is "Kick" again.
     ASSERT_GE(Wait(created, {"rx set F0 41 7F 00 00 57 12 04 00 00 00 " + std::string(kKick)}), 0)
         << "the template's track name was not sent";

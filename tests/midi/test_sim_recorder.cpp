@@ -22,6 +22,9 @@ namespace {
 // The program's identity request to every device, and its unit-name request.
 constexpr const char* kIdentityRequest = "F0 7E 7F 06 01 F7";
 constexpr const char* kNameRequest = "F0 41 7F 00 00 57 11 70 00 00 48 00 00 00 07 41 F7";
+// The unit's edit flag (system-temporary block 28 at 07 00 00 5A) reported set and cleared.
+constexpr const char* kEditedReport = "F0 41 10 00 00 57 12 07 00 00 5A 01 1E F7";
+constexpr const char* kSavedReport = "F0 41 10 00 00 57 12 07 00 00 5A 00 1F F7";
 
 // A maker message from the program: 41 dev 00 00 57 cmd addr ops sum, framed.
 SimBytes Maker(uint8_t dev, uint8_t cmd, const SimBytes& addrAndData)
@@ -87,8 +90,10 @@ TEST_F(SimRecorderTest, AppliesAndEchoesParameterDataSet)
     sim.Receive(msg);
     EXPECT_EQ(sim.Bytes(SimMap::kTrack, 5, 8, 2), SimHex("00 07"));
     EXPECT_EQ(sim.Value(SimMap::kTrack, 5, 8), 7);
-    ASSERT_EQ(wire.size(), 1u);
+    // The echo, then the edit flag that the change set.
+    ASSERT_EQ(wire.size(), 2u);
     EXPECT_EQ(wire[0], msg);
+    EXPECT_EQ(SimHexString(wire[1]), kEditedReport);
     ASSERT_EQ(sim.Received().size(), 1u);
     EXPECT_EQ(sim.Received()[0].bytes, msg);
     EXPECT_EQ(sim.Received()[0].kind, SimMsgKind::ParameterSet);
@@ -100,8 +105,51 @@ TEST_F(SimRecorderTest, DataSetCarriesConsecutiveFields)
     sim.Receive(DataSet(SimHex("04 02 00 0C 01 7F"), 0x7F));
     EXPECT_EQ(sim.Value(SimMap::kTrack, 2, 12), 1);
     EXPECT_EQ(sim.Value(SimMap::kTrack, 2, 13), -1);
-    ASSERT_EQ(wire.size(), 1u);
+    ASSERT_EQ(wire.size(), 2u);
     EXPECT_EQ(SimHexString(SimBytes(wire[0].begin() + 7, wire[0].end() - 2)), "04 02 00 0C 01 7F");
+}
+
+TEST_F(SimRecorderTest, AnEditOfTheProjectsContentsSetsTheEditFlagOnce)
+{
+    struct Case {
+        const char* name;
+        const char* dataSet;   // address and data
+        bool edits;
+    };
+    const Case cases[] = {
+        {"preamp gain of input 45", "01 00 03 54 05", true},
+        {"song name", "03 00 00 00 41", true},
+        {"track 5 input patch", "04 05 00 08 00 07", true},
+        {"marker 3 in use", "05 03 00 00 01", true},
+        {"monitor gain", "06 00 00 15 40", false},
+        {"project count", "00 00 00 00 00 00 00 00 04", false},
+        {"system-temporary disk load", "07 00 00 43 10", false},
+        {"no such parameter", "01 00 00 40 05", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.SetEdited(false);
+        wire.clear();
+        sim.Receive(DataSet(SimHex(c.dataSet)));
+        EXPECT_EQ(sim.Edited(), c.edits);
+        const bool reported = !wire.empty() && SimHexString(wire.back()) == kEditedReport;
+        EXPECT_EQ(reported, c.edits);
+        // The flag goes to the program with the system-temporary block.
+        EXPECT_EQ(sim.Value(SimMap::kSystemTemp, 0, 90), c.edits ? 1 : 0);
+    }
+
+    // Set already: a further edit reports only its echo.
+    sim.SetEdited(true);
+    wire.clear();
+    sim.Receive(DataSet(SimHex("04 05 00 08 00 09")));
+    EXPECT_EQ(wire.size(), 1u);
+    // Cleared (as by a save), reported once.
+    wire.clear();
+    sim.SetEdited(false);
+    sim.SetEdited(false);
+    ASSERT_EQ(wire.size(), 1u);
+    EXPECT_EQ(SimHexString(wire[0]), kSavedReport);
+    EXPECT_FALSE(sim.Edited());
 }
 
 TEST_F(SimRecorderTest, IgnoresDataSetsWithoutAParameter)
@@ -997,10 +1045,11 @@ TEST_F(SimDeviceTest, AnswersTheProgramOnItsPairedPorts)
         ASSERT_EQ(program.Send(m), MMSYSERR_NOERROR);
     Settle();
     const auto got = program.Got();
-    ASSERT_EQ(got.size(), 3u);
+    ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(SimHexString(got[0]), "F0 7E 10 06 02 41 57 02 00 00 00 01 00 00 F7");
     EXPECT_EQ(SimHexString(got[1]), "F0 41 10 00 00 57 12 70 00 00 48 4F 53 54 52 45 4C 31 3E F7");
     EXPECT_EQ(got[2], patch);
+    EXPECT_EQ(SimHexString(got[3]), kEditedReport);
     const auto received = unit.Received();
     ASSERT_EQ(received.size(), 3u);
     EXPECT_EQ(received[0].bytes, identity);

@@ -2,6 +2,7 @@
 // and to entry requests, byte by byte where the program's tests rely on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,69 @@ TEST_F(SimListsTest, ProjectControlReportsRangePositionsAndEndAfterItsEffect)
     sent.clear();
     unit.Receive(Request(0x09, 0x00, 0x0D, 0x00, {0, 0, 0, 0, 0, 9}));
     EXPECT_EQ(Split(sent).results.back(), Result(13, 2, SimLists::kFailNoSuchEntry));
+}
+
+TEST_F(SimListsTest, ASaveALoadOrACreateThatWorksClearsTheEditFlagBeforeTheEnd)
+{
+    const std::string cleared = "F0 41 10 00 00 57 12 07 00 00 5A 00 1F F7";
+    struct Case {
+        const char* name;
+        uint8_t code;
+        SimBytes ops;
+        int fail;      // FailNext's code, 0: none
+        bool clears;
+    };
+    SimBytes create{0, 0, 0, 0, 0, 0};
+    for (char c : std::string("New one         "))
+        create.push_back(static_cast<uint8_t>(c));
+    const Case cases[] = {
+        {"save", 3, {0, 0, 0, 0, 0, 0}, 0, true},
+        {"load project", 2, {0, 0, 0, 0, 0, 0}, 0, true},
+        {"load song", 13, {0, 0, 1, 0, 0, 1}, 0, true},
+        {"create", 8, create, 0, true},
+        {"a failed load", 2, {0, 0, 0, 0, 0, 1}, 5, false},
+        {"load of no such project", 2, {0, 0, 0, 0, 0, 9}, 0, false},
+        {"rename", 9, create, 0, false},
+        {"auto map", 19, {0, 0, 0, 0, 0, 0}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit.SetEdited(true);
+        sent.clear();
+        if (c.fail)
+            lists.FailNext(c.fail);
+        unit.Receive(Request(0x09, 0x00, c.code, 0x00, c.ops));
+        EXPECT_EQ(unit.Edited(), !c.clears);
+        const Reply r = Split(sent);
+        ASSERT_FALSE(r.results.empty());
+        const auto report = std::find_if(sent.begin(), sent.end(), [&](const SimBytes& m) { return SimHexString(m) == cleared; });
+        EXPECT_EQ(report != sent.end(), c.clears);
+        // The end comes last: the program knows the flag when the operation ends.
+        if (c.clears) {
+            EXPECT_EQ(SimHexString(sent.back()), Result(c.code, 2, 0));
+        }
+    }
+}
+
+TEST_F(SimListsTest, ACreateLoadsTheNewProjectWithoutSongs)
+{
+    SimBytes ops{1, 0, 0, 0, 0, 0};
+    for (char c : std::string("Fresh           "))
+        ops.push_back(static_cast<uint8_t>(c));
+    unit.Receive(Request(0x09, 0x00, 0x08, 0x00, ops));
+    EXPECT_EQ(Split(sent).results.back(), Result(8, 2, 0));
+    ASSERT_EQ(lists.Projects().size(), 4u);
+    EXPECT_EQ(lists.CurrentProject(), 3);
+    EXPECT_EQ(lists.CurrentSong(), -1);
+    EXPECT_EQ(Counter(SimMap::kProjectList, 0), 4);
+    EXPECT_EQ(Counter(SimMap::kProjectList, 1), 3);
+    EXPECT_EQ(Counter(SimMap::kSongList, 0), 0);
+    EXPECT_EQ(unit.Text(SimMap::kProject, 0, 0, 16), "Fresh           ");
+    EXPECT_EQ(unit.Value(SimMap::kProject, 0, SimMap::FindPosition(SimMap::kProject, 4, 0)), 1);
+    // The new name and the counters go to the program before the end.
+    const std::vector<int> others = Split(sent).others;
+    ASSERT_GE(others.size(), 3u);
+    EXPECT_EQ(std::vector<int>(others.begin(), others.begin() + 3), (std::vector<int>{0x01, 0x00, 0x02}));
 }
 
 TEST_F(SimListsTest, EntriesAreAnsweredHeldOrDroppedAndLogged)

@@ -11,7 +11,7 @@ namespace {
 constexpr int kNameLength = 16;
 // Codes of the operations the unit knows.
 enum : uint8_t {
-    kLoadPrj = 2, kDeletePrj = 4, kCreatePrj = 8, kRenamePrj = 9,
+    kLoadPrj = 2, kSavePrj = 3, kDeletePrj = 4, kCreatePrj = 8, kRenamePrj = 9,
     kLoadSong = 13, kDeleteSong = 14, kRenameSong = 15, kInitialise = 22, kMoveSong = 25,
 };
 // The loaded project or song cannot be deleted.
@@ -384,8 +384,12 @@ int SimLists::RunControl(uint8_t code, const uint8_t* ops, size_t n)
         QueueParameters(m_unit, SimMap::kProject, 0, 0, kNameLength);
         QueueCountersLocked();
         sendSongDump();
+        SetUnitEdited(m_unit, false);
         return 0;
     }
+    case kSavePrj:
+        SetUnitEdited(m_unit, false);
+        return 0;
     case kDeletePrj: {
         const int index = n >= 6 ? IndexAt(ops + 4) : -1;
         if (index < 0 || index >= prjCount)
@@ -406,8 +410,13 @@ int SimLists::RunControl(uint8_t code, const uint8_t* ops, size_t n)
         p.name = NameOf(ops + 6);
         p.sampleRate = static_cast<int8_t>(ops[0]);
         m_projects.push_back(std::move(p));
-        WriteCountersLocked();
+        // The new project, without songs, is the loaded one; the track
+        // parameters stay as they were (the program sets them afterwards).
+        LoadProjectLocked(static_cast<int>(m_projects.size()) - 1, -1);
+        QueueParameters(m_unit, SimMap::kProject, 0, 0, kNameLength);
         QueueCountersLocked();
+        sendSongDump();
+        SetUnitEdited(m_unit, false);
         return 0;
     }
     case kRenamePrj: {
@@ -428,6 +437,7 @@ int SimLists::RunControl(uint8_t code, const uint8_t* ops, size_t n)
         LoadSongLocked(index);
         QueueCountersLocked();
         sendSongDump();
+        SetUnitEdited(m_unit, false);
         return 0;
     }
     case kDeleteSong: {

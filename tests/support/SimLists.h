@@ -10,6 +10,8 @@
 // Project control answers with data sets to 09 00 code 00 of two bytes, kind
 // and value: the range (0, steps), each position (1, 1..steps), then the
 // changed counters and names, then the end (2, result code; 0 success).
+// A create loads the new project. A save, a load or a create that works
+// clears the unit's edit flag (reported before the end when it was set).
 #pragma once
 
 #include <cstdint>

@@ -49,6 +49,21 @@ constexpr PowerOn kPowerOn[] = {
     {SimMap::kSystemTemp, 27, 1},
 };
 
+// The edit flag: system-temporary block 28.
+constexpr int kEditFlagBlock = 28;
+
+int EditFlagPosition()
+{
+    static const int position = SimMap::FindPosition(SimMap::kSystemTemp, kEditFlagBlock, 0);
+    return position;
+}
+
+// The areas whose contents are saved with the project.
+bool IsProjectContent(int area)
+{
+    return area == SimMap::kProject || area == SimMap::kSong || area == SimMap::kTrack || area == SimMap::kMarker;
+}
+
 } // namespace
 
 SimBytes SimHex(std::string_view text)
@@ -353,6 +368,8 @@ void SimRecorder::HandleDataSet(const uint8_t* b, size_t n)
         if (uint8_t* p = MemoryAt(a0, a1, position + static_cast<int>(i)))
             *p = data[i] & 0x7F;
     QueueDataSet(a0, a1, a2, a3, data, nData);
+    if (IsProjectContent(a0))
+        SetEditedLocked(true);
     OnParameterSet(a0, a1, position, nData);
     for (SimRecorderExt* e : m_extensions)
         e->OnParameterSet(*this, a0, a1, position, nData);
@@ -400,6 +417,11 @@ void SimRecorderExt::QueueParameters(SimRecorder& unit, int area, int index, int
 void SimRecorderExt::QueueDump(SimRecorder& unit, uint8_t type, uint16_t number, SimBytes payload)
 {
     unit.QueueDump(type, number, std::move(payload));
+}
+
+void SimRecorderExt::SetUnitEdited(SimRecorder& unit, bool edited)
+{
+    unit.SetEditedLocked(edited);
 }
 
 uint8_t* SimRecorderExt::MemoryAt(SimRecorder& unit, int area, int index, int position)
@@ -841,4 +863,28 @@ bool SimRecorder::RemoteMode() const
 {
     std::lock_guard lock(m_mutex);
     return m_remote;
+}
+
+void SimRecorder::SetEditedLocked(bool edited)
+{
+    const int position = EditFlagPosition();
+    uint8_t* flag = MemoryAt(SimMap::kSystemTemp, 0, position);
+    if (!flag || (*flag != 0) == edited)
+        return;
+    *flag = edited ? 1 : 0;
+    QueueParameters(SimMap::kSystemTemp, 0, position, 1);
+}
+
+void SimRecorder::SetEdited(bool edited)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        SetEditedLocked(edited);
+    }
+    Flush();
+}
+
+bool SimRecorder::Edited() const
+{
+    return Value(SimMap::kSystemTemp, 0, EditFlagPosition()) != 0;
 }

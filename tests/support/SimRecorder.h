@@ -11,6 +11,11 @@
 // the simulator; the messages of one answer (a whole dump, say) are queued
 // together and never interleave with another answer.
 //
+// Like the unit, it keeps an edit flag (system-temporary block 28): a data
+// set it takes to the project, song, track or marker areas marks the current
+// project changed; a save, a load or a create (SimLists, SimUnitState)
+// clears it. Each change of the flag is reported as a data set.
+//
 // Extending it: derive and override the On* hooks. Hooks run on the
 // receiving thread with the simulator's lock held; inside them use only the
 // protected Queue* helpers and MemoryAt (public methods also work, but
@@ -115,6 +120,8 @@ protected:
     static void QueueDataSet(SimRecorder& unit, uint8_t a0, uint8_t a1, uint8_t a2, uint8_t a3, const uint8_t* data, size_t n);
     static void QueueParameters(SimRecorder& unit, int area, int index, int position, int n);
     static void QueueDump(SimRecorder& unit, uint8_t type, uint16_t number, SimBytes payload);
+    // The edit flag set or cleared, reported when it changes.
+    static void SetUnitEdited(SimRecorder& unit, bool edited);
     static uint8_t* MemoryAt(SimRecorder& unit, int area, int index, int position);
     static std::recursive_mutex& Mutex(SimRecorder& unit);
 };
@@ -185,6 +192,10 @@ public:
     // The unit's power-on contents.
     void ResetMemory();
     bool RemoteMode() const;
+    // The current project's edit flag; set here as by an edit on the unit's
+    // own panel, cleared as by a save; reported when it changes.
+    void SetEdited(bool edited);
+    bool Edited() const;
 
     // The unit speaking on its own.
     void SendMessage(const SimBytes& message);
@@ -226,6 +237,7 @@ protected:
     void QueueParameters(int area, int index, int position, int n);
     void QueueDump(uint8_t type, uint16_t number, SimBytes payload);
     SimBytes DumpPayloadLocked(uint8_t type) const;
+    void SetEditedLocked(bool edited);
     // nullptr outside the address map.
     uint8_t* MemoryAt(int area, int index, int position);
     const uint8_t* MemoryAt(int area, int index, int position) const;

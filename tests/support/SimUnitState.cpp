@@ -165,5 +165,5 @@ void SimUnitState::OnProjectControl(SimRecorder&, uint8_t code, const uint8_t*, 
     if (code != kSaveCode)
         return;
     ++m_saves;
-    SetStatusLocked(kEditFlag, 0, 0);
+    SetUnitEdited(m_unit, false);
 }

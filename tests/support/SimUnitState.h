@@ -8,7 +8,7 @@
 // program's own marker writes (names, positions, in-use) are stored and
 // echoed by the unit core.
 //
-// Saving: project control 3 clears the edit flag and reports it; the results
+// Saving: project control 3 clears the edit flag (reported when it was set); the results
 // come from SimLists, which answers every project control.
 //
 // Status: the system-temporary values the information panes show (clock

@@ -224,11 +224,12 @@ BOOL ChangeDrag(Change change)
 
 namespace wnd {
 
-void PaintDragOverlay(HWND hwnd, QPainter& painter)
+void PaintDragOverlay(HWND hwnd, QPainter& painter, const QRegion& clip)
 {
     QPoint at;
     if (DragPlace(hwnd, &at)) {
         const QImage img = DragImage();
+        painter.setClipRegion(clip);
         if (!img.isNull())
             painter.drawImage(at, img);
     }
@@ -250,7 +251,7 @@ QImage ComposeWindowImage(HWND hwnd)
     const SIZE c = ClientSize(*Find(hwnd));
     QImage out = base->copy(0, 0, std::max<int>(c.cx, 1), std::max<int>(c.cy, 1)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter p(&out);
-    PaintDragOverlay(hwnd, p);
+    PaintDragOverlay(hwnd, p, QRegion(out.rect()));
     return out;
 }
 

@@ -150,7 +150,8 @@ void SetActive(HWND top, bool fromMouse);
 HCURSOR ClassCursor(const State& s);
 
 // Drag image (wnd_commctrl.cpp).
-void PaintDragOverlay(HWND hwnd, QPainter& painter);
+// The running drag image over the window, clipped to the region.
+void PaintDragOverlay(HWND hwnd, QPainter& painter, const QRegion& clip);
 void DragWindowGone(HWND hwnd);
 QImage ComposeWindowImage(HWND hwnd);
 

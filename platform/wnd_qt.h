@@ -16,6 +16,7 @@
 #include "platform/commctrl.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <QWidget>
 
@@ -38,6 +39,10 @@ bool WndQtInputAllowed(HWND hwnd);
 void WndQtLoseCapture(HWND newHolder);
 // The client image of a window that paints itself (null for others).
 const QImage* WndQtImage(HWND hwnd);
+// The region of a client image through a widget's painter, as its paint event
+// shows it. Straight: copied into the painter's raster image where nothing of
+// the painter applies; otherwise (and with straight false) drawn by it.
+void WndQtShowImage(QPainter& painter, const QImage& image, const QRegion& region, bool straight = true);
 // Handles the posted messages queued now (and those posted meanwhile).
 void WndQtDrainPosted();
 // The path of a queued message: the window chain's PreTranslateMessage and

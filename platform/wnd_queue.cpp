@@ -12,8 +12,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -202,6 +204,63 @@ PlatformWndWidget::PlatformWndWidget(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
+namespace {
+
+// The rectangles straight into the painter's raster image, row by row, when
+// nothing the painter would add applies: no clip of its own, full opacity, a
+// pure offset, 32-bit pixels that need no conversion (Qt's own blit of these
+// formats is the same copy). False: the painter must draw them.
+bool CopyStraight(QPainter& p, const QImage& image, const QRegion& region)
+{
+    if (image.format() != QImage::Format_RGB32 || p.hasClipping() || p.opacity() != 1.0 ||
+        p.compositionMode() != QPainter::CompositionMode_Source)
+        return false;
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+        engine->paintDevice()->devType() != QInternal::Image)
+        return false;
+    auto* dst = static_cast<QImage*>(engine->paintDevice());
+    const QTransform& t = p.deviceTransform();
+    if ((dst->format() != QImage::Format_RGB32 && dst->format() != QImage::Format_ARGB32_Premultiplied) ||
+        dst->devicePixelRatio() != 1.0 || !dst->isDetached() || t.type() > QTransform::TxTranslate ||
+        t.dx() != static_cast<int>(t.dx()) || t.dy() != static_cast<int>(t.dy()))
+        return false;
+    const QPoint offset(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    const QRect into = dst->rect().translated(-offset) & image.rect();
+    uchar* dstBits = dst->bits();
+    const qsizetype dstStride = dst->bytesPerLine();
+    const uchar* srcBits = image.constBits();
+    const qsizetype srcStride = image.bytesPerLine();
+    for (const QRect& whole : region) {
+        const QRect r = whole & into;
+        if (r.isEmpty())
+            continue;
+        const std::size_t bytes = static_cast<std::size_t>(r.width()) * 4;
+        const uchar* from = srcBits + r.top() * srcStride + r.left() * 4;
+        uchar* to = dstBits + (r.top() + offset.y()) * dstStride + (r.left() + offset.x()) * 4;
+        for (int y = 0; y < r.height(); ++y, from += srcStride, to += dstStride)
+            std::memcpy(to, from, bytes);
+    }
+    return true;
+}
+
+}   // namespace
+
+void WndQtShowImage(QPainter& p, const QImage& image, const QRegion& region, bool straight)
+{
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    if (!straight || !CopyStraight(p, image, region)) {
+        // Rectangle by rectangle, unclipped: the whole image through a clip
+        // region makes Qt blend every row and hand the rows to its thread pool.
+        for (const QRect& r : region) {
+            p.setClipRect(r);
+            p.drawImage(r.topLeft(), image, r);
+        }
+        p.setClipping(false);
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
 void PlatformWndWidget::paintEvent(QPaintEvent* event)
 {
     const HWND hwnd = WndQtHandle(this);
@@ -211,16 +270,8 @@ void PlatformWndWidget::paintEvent(QPaintEvent* event)
         p.fillRect(event->rect(), Qt::black);
         return;
     }
-    // Rectangle by rectangle, unclipped: the whole image through a clip region
-    // makes Qt blend every row and hand the rows to its thread pool, each frame.
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& r : event->region()) {
-        p.setClipRect(r);
-        p.drawImage(r.topLeft(), *image, r);
-    }
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setClipRegion(event->region());
-    PaintDragOverlay(hwnd, p);
+    WndQtShowImage(p, *image, event->region());
+    PaintDragOverlay(hwnd, p, event->region());
 }
 
 // ---------------------------------------------------------------- ThreadSanitizer

@@ -252,17 +252,23 @@ BOOL Copy(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int y
     const RECT dr = DeviceRect(*b.d, x, y, width, height);
     const POINT so = b.s->Origin();
     const int sx0 = xSrc + so.x, sy0 = ySrc + so.y;
-    // The source pixel under each destination pixel's centre.
-    std::vector<int> mapX(static_cast<std::size_t>(width)), mapY(static_cast<std::size_t>(height));
-    for (int i = 0; i < width; ++i)
-        mapX[static_cast<std::size_t>(i)] = sx0 + static_cast<int>((2LL * i + 1) * srcWidth / (2LL * width));
-    for (int j = 0; j < height; ++j)
-        mapY[static_cast<std::size_t>(j)] = sy0 + static_cast<int>((2LL * j + 1) * srcHeight / (2LL * height));
+    // The source pixel under each destination pixel's centre; an unscaled
+    // axis needs no table (its pixel is at the same offset).
+    const bool sameWidth = width == srcWidth;
+    const bool sameHeight = height == srcHeight;
+    std::vector<int> mapX(sameWidth ? 0 : static_cast<std::size_t>(width));
+    std::vector<int> mapY(sameHeight ? 0 : static_cast<std::size_t>(height));
+    for (std::size_t i = 0; i < mapX.size(); ++i)
+        mapX[i] = sx0 + static_cast<int>((2LL * static_cast<long long>(i) + 1) * srcWidth / (2LL * width));
+    for (std::size_t j = 0; j < mapY.size(); ++j)
+        mapY[j] = sy0 + static_cast<int>((2LL * static_cast<long long>(j) + 1) * srcHeight / (2LL * height));
+    const auto sourceX = [&](int xx) {
+        return sameWidth ? sx0 + (xx - dr.left) : mapX[static_cast<std::size_t>(xx - dr.left)];
+    };
     SourceCopy copy;
     const Surface ss = copy.Take(b.ss, ds);
     const SourceReader reader = MakeReader(*b.d, *b.s, ss, ds);
     const bool fast = r == Rop::Copy && !ss.Mono() && !ds.Mono();
-    const bool sameWidth = width == srcWidth;
     for (const RECT& c : b.d->Visible().Rects()) {
         RECT rc;
         if (!Intersect(rc, c, dr))
@@ -274,7 +280,7 @@ BOOL Copy(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int y
                 continue;
         }
         for (int yy = rc.top; yy < rc.bottom; ++yy) {
-            const int sy = mapY[static_cast<std::size_t>(yy - dr.top)];
+            const int sy = sameHeight ? sy0 + (yy - dr.top) : mapY[static_cast<std::size_t>(yy - dr.top)];
             if (sy < 0 || sy >= ss.height)
                 continue;
             if (fast && sameWidth) {
@@ -286,14 +292,14 @@ BOOL Copy(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int y
                 const std::uint32_t* srow = ss.Row32(sy);
                 std::uint32_t* drow = ds.Row32(yy);
                 for (int xx = rc.left; xx < rc.right; ++xx) {
-                    const int sx = mapX[static_cast<std::size_t>(xx - dr.left)];
+                    const int sx = sourceX(xx);
                     if (sx >= 0 && sx < ss.width)
                         drow[xx] = srow[sx];
                 }
                 continue;
             }
             for (int xx = rc.left; xx < rc.right; ++xx) {
-                const int sx = mapX[static_cast<std::size_t>(xx - dr.left)];
+                const int sx = sourceX(xx);
                 if (sx < 0 || sx >= ss.width)
                     continue;
                 Write(ds, xx, yy, Apply(r, reader.At(sx, sy), Read(ds, xx, yy), ds.Mono()));

@@ -37,6 +37,24 @@ Region DcObject::Visible() const
     return r;
 }
 
+int DcObject::VisibleType() const
+{
+    if (kind == Kind::Image && systemClip)
+        return Visible().Type();
+    // The whole surface, cut by the clip's disjoint rectangles.
+    const Surface s = GetSurface();
+    const RECT whole{0, 0, s.Valid() ? s.width : 0, s.Valid() ? s.height : 0};
+    if (!state.appClip)
+        return whole.right > 0 && whole.bottom > 0 ? SIMPLEREGION : NULLREGION;
+    int n = 0;
+    for (const RECT& r : state.appClip->Rects()) {
+        if (std::max(r.left, whole.left) < std::min(r.right, whole.right) &&
+            std::max(r.top, whole.top) < std::min(r.bottom, whole.bottom) && ++n > 1)
+            return COMPLEXREGION;
+    }
+    return n == 0 ? NULLREGION : SIMPLEREGION;
+}
+
 }  // namespace ostrel_platform::gdi
 
 namespace ostrel_platform::gdi {
@@ -315,7 +333,7 @@ int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode)
         if (mode != RGN_COPY)
             return ERROR;
         clip.reset();
-        return d->Visible().Type();
+        return d->VisibleType();
     }
     auto r = Find<RegionObject>(rgn);
     if (!r)
@@ -348,7 +366,7 @@ int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode)
     }
     default: return ERROR;
     }
-    return d->Visible().Type();
+    return d->VisibleType();
 }
 
 int SelectClipRgn(HDC dc, HRGN rgn) { return ExtSelectClipRgn(dc, rgn, RGN_COPY); }
@@ -373,7 +391,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
         d->state.appClip->IntersectRect(rc);
     else
         d->state.appClip = Region(rc);
-    return d->Visible().Type();
+    return d->VisibleType();
 }
 
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom)
@@ -384,7 +402,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom)
     Region base = d->state.appClip ? *d->state.appClip : d->SystemClip();
     base.Subtract(Region(ToDevice(*d, left, top, right, bottom)));
     d->state.appClip = std::move(base);
-    return d->Visible().Type();
+    return d->VisibleType();
 }
 
 int GetClipBox(HDC dc, LPRECT rc)

@@ -54,6 +54,8 @@ public:
     Region() = default;
     explicit Region(const RECT& rc);
     static Region FromRects(const std::vector<RECT>& rects);   // any rectangles; overlaps merged
+    // Rectangles known to be disjoint (another region's); empty ones are left out.
+    static Region FromDisjointRects(std::vector<RECT> rects);
 
     const std::vector<RECT>& Rects() const& { return rects_; }
     std::vector<RECT> Rects() && { return std::move(rects_); }   // safe on temporaries in range-for
@@ -166,6 +168,7 @@ public:
     Surface GetSurface() const;
     // Device coordinates: the system clip AND the application clip, cut to the surface.
     Region Visible() const;
+    int VisibleType() const;   // Visible().Type(), without making the region where it can
     Region SystemClip() const;
     POINT Origin() const
     {

@@ -70,12 +70,14 @@ bool DrawableFormat(const QImage* image)
     return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
 }
 
+// A QRegion's rectangles never overlap: no merging needed.
 Region FromQRegion(const QRegion& r)
 {
     std::vector<RECT> rects;
+    rects.reserve(static_cast<std::size_t>(r.rectCount()));
     for (const QRect& q : r)
         rects.push_back(RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()});
-    return Region::FromRects(rects);
+    return Region::FromDisjointRects(std::move(rects));
 }
 
 QRegion ToQRegion(const Region& r)

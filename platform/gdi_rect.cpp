@@ -202,6 +202,14 @@ Region Region::FromRects(const std::vector<RECT>& rects)
     return r;
 }
 
+Region Region::FromDisjointRects(std::vector<RECT> rects)
+{
+    Region r;
+    rects.erase(std::remove_if(rects.begin(), rects.end(), [](const RECT& rc) { return !NonEmpty(rc); }), rects.end());
+    r.rects_ = std::move(rects);
+    return r;
+}
+
 RECT Region::Bounds() const
 {
     if (rects_.empty())

@@ -43,6 +43,37 @@ private:
 namespace wnd {
 
 // One window. Everything but the table membership is touched on the UI thread only.
+// A window's update region. A meter frame invalidates dozens of small
+// rectangles: they are kept as they come and united once, pairwise, when the
+// region is read, instead of copying the growing region for each one.
+class UpdateArea {
+public:
+    void Add(const QRect& r)
+    {
+        if (!r.isEmpty())
+            pending_.push_back(r);
+    }
+    void Add(const QRegion& r) { pending_.insert(pending_.end(), r.begin(), r.end()); }
+    bool IsEmpty() const { return pending_.empty() && region_.isEmpty(); }
+    const QRegion& Region()
+    {
+        Fold();
+        return region_;
+    }
+    void Set(const QRegion& r)
+    {
+        pending_.clear();
+        region_ = r;
+    }
+    void Clear() { Set(QRegion()); }
+
+private:
+    void Fold();
+
+    std::vector<QRect> pending_;
+    QRegion region_;
+};
+
 struct State {
     HWND hwnd = nullptr;
     CWnd* wnd = nullptr;     // null once the window is gone
@@ -50,7 +81,7 @@ struct State {
     QPointer<QWidget> widget;
     bool native = false;     // a factory-made widget that paints itself
     std::shared_ptr<QImage> image;   // client image of a window that paints itself
-    QRegion update;          // client coordinates
+    UpdateArea update;       // client coordinates
     bool erase = false;
     DWORD style = 0;
     DWORD exStyle = 0;
@@ -123,6 +154,7 @@ void SendSizeMove(HWND hwnd, bool sized, bool moved);   // WM_SIZE, WM_MOVE
 
 // Painting.
 void Invalidate(State& s, const QRegion& region, bool erase);
+void Invalidate(State& s, const QRect& rect, bool erase);
 void ResizeImage(State& s, SIZE oldClient);
 void PaintPending();   // WM_PAINT to every visible window with an update region
 void CloseDCsOf(HWND hwnd);

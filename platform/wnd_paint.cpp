@@ -15,6 +15,28 @@ using namespace wnd;
 
 namespace wnd {
 
+void UpdateArea::Fold()
+{
+    if (pending_.empty())
+        return;
+    std::vector<QRegion> parts;
+    parts.reserve(pending_.size() + 1);
+    if (!region_.isEmpty())
+        parts.push_back(region_);
+    for (const QRect& r : pending_)
+        parts.emplace_back(r);
+    pending_.clear();
+    while (parts.size() > 1) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
+            parts[n++] = parts[i].united(parts[i + 1]);
+        if (parts.size() % 2 != 0)
+            parts[n++] = std::move(parts.back());
+        parts.resize(n);
+    }
+    region_ = std::move(parts.front());
+}
+
 void Invalidate(State& s, const QRegion& region, bool erase)
 {
     if (!s.image)
@@ -23,7 +45,20 @@ void Invalidate(State& s, const QRegion& region, bool erase)
     const QRegion add = region.intersected(QRect(0, 0, c.cx, c.cy));
     if (add.isEmpty())
         return;
-    s.update += add;
+    s.update.Add(add);
+    s.erase = s.erase || erase;
+    RequestWake();
+}
+
+void Invalidate(State& s, const QRect& rect, bool erase)
+{
+    if (!s.image)
+        return;
+    const SIZE c = ClientSize(s);
+    const QRect add = rect & QRect(0, 0, c.cx, c.cy);
+    if (add.isEmpty())
+        return;
+    s.update.Add(add);
     s.erase = s.erase || erase;
     RequestWake();
 }
@@ -41,7 +76,7 @@ void ResizeImage(State& s, SIZE oldClient)
         p.drawImage(0, 0, *s.image);
     }
     s.image = img;   // DCs still open on the old image keep it alive
-    s.update &= QRegion(0, 0, c.cx, c.cy);
+    s.update.Set(s.update.Region() & QRegion(0, 0, c.cx, c.cy));
     if (s.cls.style & (CS_HREDRAW | CS_VREDRAW))
         Invalidate(s, QRegion(0, 0, c.cx, c.cy), true);
     else
@@ -52,13 +87,13 @@ void PaintPending()
 {
     for (HWND h : AllHandles()) {
         State* s = Find(h);
-        if (!s || s->update.isEmpty() || !EffectivelyVisible(h))
+        if (!s || s->update.IsEmpty() || !EffectivelyVisible(h))
             continue;
         MSG msg{h, WM_PAINT, 0, 0, static_cast<DWORD>(PlatformClockNow())};
         WndQtDispatchQueued(msg);
         // A handler that paints nothing would be asked again and again.
         if ((s = Find(h)))
-            s->update = QRegion();
+            s->update.Clear();
     }
 }
 
@@ -104,9 +139,9 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
         return nullptr;
     *ps = PAINTSTRUCT{};
     const SIZE c = ClientSize(*s);
-    const QRegion region = s->update.intersected(QRect(0, 0, c.cx, c.cy));
+    const QRegion region = s->update.Region().intersected(QRect(0, 0, c.cx, c.cy));
     const bool erase = s->erase;
-    s->update = QRegion();
+    s->update.Clear();
     s->erase = false;
     std::shared_ptr<QImage> img = s->image ? s->image : ScratchImage(*s);
     HDC dc = PlatformCreateImageDC(img.get(), region);
@@ -166,7 +201,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL erase)
     const SIZE c = ClientSize(*s);
     const QRect r = rc ? QRect(QPoint(rc->left, rc->top), QPoint(rc->right - 1, rc->bottom - 1))
                        : QRect(0, 0, c.cx, c.cy);
-    Invalidate(*s, QRegion(r), erase != FALSE);
+    Invalidate(*s, r, erase != FALSE);
     return TRUE;
 }
 
@@ -186,9 +221,10 @@ BOOL ValidateRect(HWND hwnd, const RECT* rc)
     if (!s)
         return FALSE;
     if (!rc)
-        s->update = QRegion();
+        s->update.Clear();
     else
-        s->update -= QRegion(QRect(QPoint(rc->left, rc->top), QPoint(rc->right - 1, rc->bottom - 1)));
+        s->update.Set(s->update.Region() -
+                      QRegion(QRect(QPoint(rc->left, rc->top), QPoint(rc->right - 1, rc->bottom - 1))));
     return TRUE;
 }
 
@@ -197,7 +233,7 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rc, BOOL)
     State* s = Find(hwnd);
     if (!s)
         return FALSE;
-    const QRect b = s->update.boundingRect();
+    const QRect b = s->update.Region().boundingRect();
     if (rc)
         *rc = b.isEmpty() ? RECT{0, 0, 0, 0} : RECT{b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
     return b.isEmpty() ? FALSE : TRUE;
@@ -208,10 +244,10 @@ BOOL UpdateWindow(HWND hwnd)
     State* s = Find(hwnd);
     if (!s)
         return FALSE;
-    if (!s->update.isEmpty() && EffectivelyVisible(hwnd)) {
+    if (!s->update.IsEmpty() && EffectivelyVisible(hwnd)) {
         Send(hwnd, WM_PAINT, 0, 0);
         if ((s = Find(hwnd)))
-            s->update = QRegion();
+            s->update.Clear();
     }
     return TRUE;
 }

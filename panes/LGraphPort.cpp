@@ -168,9 +168,10 @@ void LGPFocusDraw::SetupOriginAndClip(const RECT* clip, bool force)
         r.SetRectEmpty();
     else
         r.OffsetRect(origin);
-    CRgn region;
-    region.CreateRectRgnIndirect(&r);
-    m_dc->SelectClipRgn(&region, RGN_AND);
+    // A rectangle, not a region object: no handle made and freed per paint.
+    CRect logical = r;
+    m_dc->DPtoLP(&logical);
+    m_dc->IntersectClipRect(&logical);
     m_painted = r;
 }
 

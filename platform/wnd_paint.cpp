@@ -8,10 +8,64 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
 using namespace wnd;
 
 // ---------------------------------------------------------------- painting
+
+// The union of any rectangles in QRegion's own form, band by band: rows of
+// the same rectangles, each row's pieces merged where they overlap or touch,
+// equal rows one under the other joined. Uniting them one by one instead
+// copies the growing region for each.
+QRegion WndQtUniteRects(const std::vector<QRect>& rects)
+{
+    std::vector<int> ys;
+    ys.reserve(rects.size() * 2);
+    for (const QRect& r : rects)
+        if (!r.isEmpty()) {
+            ys.push_back(r.top());
+            ys.push_back(r.top() + r.height());
+        }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::vector<QRect> out;
+    std::vector<std::pair<int, int>> spans, above;   // [left, right) of this band and the one above
+    std::size_t aboveFrom = 0;
+    for (std::size_t b = 0; b + 1 < ys.size(); ++b) {
+        const int top = ys[b], bottom = ys[b + 1];
+        spans.clear();
+        for (const QRect& r : rects)
+            if (!r.isEmpty() && r.top() <= top && r.top() + r.height() >= bottom)
+                spans.emplace_back(r.left(), r.left() + r.width());
+        if (spans.empty()) {
+            above.clear();
+            continue;
+        }
+        std::sort(spans.begin(), spans.end());
+        std::size_t n = 0;
+        for (const auto& sp : spans) {
+            if (n > 0 && sp.first <= spans[n - 1].second)
+                spans[n - 1].second = std::max(spans[n - 1].second, sp.second);
+            else
+                spans[n++] = sp;
+        }
+        spans.resize(n);
+        if (spans == above) {
+            for (std::size_t i = aboveFrom; i < out.size(); ++i)
+                out[i].setBottom(bottom - 1);
+            continue;
+        }
+        aboveFrom = out.size();
+        for (const auto& sp : spans)
+            out.emplace_back(sp.first, top, sp.second - sp.first, bottom - top);
+        above.swap(spans);
+    }
+    QRegion region;
+    region.setRects(out.data(), static_cast<int>(out.size()));
+    return region;
+}
 
 namespace wnd {
 
@@ -19,22 +73,10 @@ void UpdateArea::Fold()
 {
     if (pending_.empty())
         return;
-    std::vector<QRegion> parts;
-    parts.reserve(pending_.size() + 1);
     if (!region_.isEmpty())
-        parts.push_back(region_);
-    for (const QRect& r : pending_)
-        parts.emplace_back(r);
+        pending_.insert(pending_.end(), region_.begin(), region_.end());
+    region_ = WndQtUniteRects(pending_);
     pending_.clear();
-    while (parts.size() > 1) {
-        std::size_t n = 0;
-        for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
-            parts[n++] = parts[i].united(parts[i + 1]);
-        if (parts.size() % 2 != 0)
-            parts[n++] = std::move(parts.back());
-        parts.resize(n);
-    }
-    region_ = std::move(parts.front());
 }
 
 void Invalidate(State& s, const QRegion& region, bool erase)

@@ -20,6 +20,8 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <vector>
+
 // Makes the widget of windows created with this class name (compared without
 // regard to case), parented to parentWidget (null for a top-level window;
 // the layer sets the window flags, geometry and visibility itself). A null
@@ -43,6 +45,9 @@ const QImage* WndQtImage(HWND hwnd);
 // shows it. Straight: copied into the painter's raster image where nothing of
 // the painter applies; otherwise (and with straight false) drawn by it.
 void WndQtShowImage(QPainter& painter, const QImage& image, const QRegion& region, bool straight = true);
+// The union of the rectangles (empty ones add nothing), the same region as
+// uniting them one by one gives.
+QRegion WndQtUniteRects(const std::vector<QRect>& rects);
 // Handles the posted messages queued now (and those posted meanwhile).
 void WndQtDrainPosted();
 // The path of a queued message: the window chain's PreTranslateMessage and

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -69,6 +70,31 @@ TEST(WndPaint, StraightCopyGivesThePixelsOfThePaintersDrawing)
         if (c.target != QImage::Format_RGB16 && c.region.contains(r.topLeft() - c.offset)) {
             EXPECT_EQ(client.pixel(r.topLeft() - c.offset), plain.pixel(r.topLeft())) << c.what;
         }
+    }
+}
+
+TEST(WndPaint, RectanglesUnitedAtOnceGiveTheRegionOfUnitingThemOneByOne)
+{
+    std::mt19937 gen(11);
+    const auto pick = [&gen](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<QRect> rects;
+        const int count = round == 0 ? 0 : 1 + pick(40);
+        for (int i = 0; i < count; ++i) {
+            switch (pick(4)) {
+            case 0: rects.emplace_back(2 + 6 * pick(30), 100 + pick(60), 4, pick(12)); break;   // meter spans, some empty
+            case 1: rects.emplace_back(pick(50), pick(50), 1 + pick(30), 1 + pick(30)); break;  // overlapping
+            case 2: rects.emplace_back(10 * pick(6), 10 * pick(6), 10, 10); break;              // touching cells
+            default: rects.push_back(rects.empty() ? QRect(5, 5, 3, 3) : rects.back()); break;  // repeated
+            }
+        }
+        QRegion oneByOne;
+        for (const QRect& r : rects)
+            oneByOne += r;
+        const QRegion atOnce = WndQtUniteRects(rects);
+        ASSERT_EQ(oneByOne, atOnce) << "round " << round;
+        ASSERT_EQ(oneByOne.rectCount(), atOnce.rectCount()) << "round " << round;
+        ASSERT_EQ(oneByOne.boundingRect(), atOnce.boundingRect()) << "round " << round;
     }
 }
 

@@ -79,31 +79,26 @@ void UpdateArea::Fold()
     pending_.clear();
 }
 
-void Invalidate(State& s, const QRegion& region, bool erase)
+namespace {
+// A QRect or a QRegion.
+template <class Area>
+void InvalidateArea(State& s, const Area& area, bool erase)
 {
     if (!s.image)
         return;
     const SIZE c = ClientSize(s);
-    const QRegion add = region.intersected(QRect(0, 0, c.cx, c.cy));
+    const Area add = area.intersected(QRect(0, 0, c.cx, c.cy));
     if (add.isEmpty())
         return;
     s.update.Add(add);
     s.erase = s.erase || erase;
     RequestWake();
 }
+}   // namespace
 
-void Invalidate(State& s, const QRect& rect, bool erase)
-{
-    if (!s.image)
-        return;
-    const SIZE c = ClientSize(s);
-    const QRect add = rect & QRect(0, 0, c.cx, c.cy);
-    if (add.isEmpty())
-        return;
-    s.update.Add(add);
-    s.erase = s.erase || erase;
-    RequestWake();
-}
+void Invalidate(State& s, const QRegion& region, bool erase) { InvalidateArea(s, region, erase); }
+
+void Invalidate(State& s, const QRect& rect, bool erase) { InvalidateArea(s, rect, erase); }
 
 void ResizeImage(State& s, SIZE oldClient)
 {

@@ -37,13 +37,29 @@ protected:
         }
         return false;
     }
+    // Nothing moves any more until the clock does. A list fetch goes back
+    // and forth with the unit one entry a round (the worker asks through the
+    // window's queue), so rounds go on until one in which nothing reached or
+    // left the units, the last of its sends having arrived too.
     void Quiet()
     {
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 1000; ++round) {
+            const size_t before = Progress();
             Settle();
             WaitWorkerIdle();
             PlatformProcessEvents();
+            Settle();
+            if (round >= 2 && Progress() == before)
+                return;
         }
+        FAIL() << "never quiet";
+    }
+    size_t Progress() const
+    {
+        size_t moved = 0;
+        for (const auto& u : units)
+            moved += u->unit.ReceivedCount() + u->unit.Sent().size() + u->unit.HeldCount();
+        return moved;
     }
 
     // Everything posted to the list worker before has run.

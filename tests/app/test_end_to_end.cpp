@@ -329,9 +329,19 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return Found(*u); }));
         PostOpen(*u);
         ASSERT_TRUE(RunUntil([] {
-            return GetOnlineManager().IsOnline() && SongRows().size() == 4 && SongRows()[3] == "Project A song 3";
+            return GetOnlineManager().IsOnline() && SongRows().size() == 4 && SongRows()[3] == "Project A song 3" &&
+                   ListsAtRest();
         }));
         u->unit.ClearReceived();
+    }
+    // No list or entry fetch is waiting for the list worker's period: a
+    // list answered after a question opens closes the question with it.
+    static bool ListsAtRest()
+    {
+        for (int f = 0; f < CLibMsgManager::FLAG_COUNT; ++f)
+            if (GetLibMsgManager().IsFlagSet(f))
+                return false;
+        return true;
     }
     void TearDown() override
     {
@@ -676,10 +686,14 @@ TEST_F(BarOnline, TheSongStepAsksInPlainModesAndSendsAtOnceInTheOthers)
     // At the song start (1000 for this song) "previous" asks for the song
     // before; elsewhere it goes to the start (4).
     // The song's start comes with its dump through the list worker, so it
-    // can land after the locate: wait for the position it gives.
+    // can land after the locate: wait for the position it gives, and for
+    // the entry refresh that dump asks for.
     transport->Locate(1000);
     ASSERT_TRUE(RunUntil(
-        [] { return PlayTimeText() == "00:00:01.00" && GetTransportCtrl().GetSongPosition() == 0; }, 1000));
+        [] {
+            return PlayTimeText() == "00:00:01.00" && GetTransportCtrl().GetSongPosition() == 0 && ListsAtRest();
+        },
+        1000));
     Apart();
     u->unit.ClearReceived();
     Click(hwnd, prev);

@@ -382,18 +382,33 @@ TEST_F(SettingsDialogs, ProjectSettingWritesAtOnceAndTheGuardedSetsRulesSnapBack
     EXPECT_EQ(Model(PRMID_PRJ_CLOCK_SRC), 1);
     EXPECT_EQ(ComboSelection(clock), 1);
 
-    // "Sound Check" takes the clock back to the network, and keeps it there.
-    ClickTab(0);
-    Click(PageItem(0, 1022));
-    Pump();
-    EXPECT_EQ(Model(PRMID_PRJ_OPAL_SETUP), 1);
-    EXPECT_EQ(Model(PRMID_PRJ_CLOCK_SRC), 0);
-    EXPECT_EQ(ComboSelection(clock), 0);
-    ClickTab(1);
-    ChooseByMouse(clock, "VIDEO SYNC");
-    Pump();
-    EXPECT_EQ(Model(PRMID_PRJ_CLOCK_SRC), 0);
-    EXPECT_EQ(ComboSelection(clock), 0);
+    // "REC Only" and "Sound Check" take the clock back to the network, and keep it there.
+    const struct {
+        int button;
+        int setup;
+    } networkClocked[] = {{1021, 0}, {1022, 1}};
+    for (const auto& c : networkClocked) {
+        SCOPED_TRACE(c.setup);
+        ClickTab(0);
+        Click(PageItem(0, 1023));
+        ClickTab(1);
+        ChooseByMouse(clock, "WORD CLOCK");
+        Pump();
+        ASSERT_EQ(Model(PRMID_PRJ_CLOCK_SRC), 1);
+        ClickTab(0);
+        Click(PageItem(0, c.button));
+        Pump();
+        EXPECT_EQ(Model(PRMID_PRJ_OPAL_SETUP), c.setup);
+        EXPECT_EQ(Model(PRMID_PRJ_CLOCK_SRC), 0);
+        EXPECT_EQ(ComboSelection(clock), 0);
+        ClickTab(1);
+        for (const char* other : {"WORD CLOCK", "VIDEO SYNC"}) {
+            ChooseByMouse(clock, other);
+            Pump();
+            EXPECT_EQ(Model(PRMID_PRJ_CLOCK_SRC), 0) << other;
+            EXPECT_EQ(ComboSelection(clock), 0) << other;
+        }
+    }
 
     // Frame rate, time-code source, chase, MMC and MTC write at once.
     ChooseByMouse(PageItem(1, IDC_PRJ_FRAME_RATE), "25.00");
@@ -416,7 +431,8 @@ TEST_F(SettingsDialogs, WhileTheRecorderIsBusyTheGuardedBlocksSnapBack)
     Open(Dlg::Project);
     RcdrModelSet(RcdrModelAreas(), PRMID_ST_REC_STATE, 3);
     Pump();
-    // Blocks 5 to 9, 11 and 12 are refused; block 10 (MMC) is not.
+    // Blocks 5 to 9, 11 and 12 are refused; block 10 (MMC) is not. The sample
+    // rate (block 4) has no control that writes it.
     ClickTab(1);
     ChooseByMouse(PageItem(1, IDC_PRJ_CLOCK_SRC), "WORD CLOCK");
     ChooseByMouse(PageItem(1, IDC_PRJ_TC_SRC), "SMPTE (LTC)");
@@ -427,7 +443,19 @@ TEST_F(SettingsDialogs, WhileTheRecorderIsBusyTheGuardedBlocksSnapBack)
     ClickTab(2);
     Click(PageItem(2, 1032));
     Click(PageItem(2, IDC_PRJ_MTC_OUT));
+    // The offset, written by its dialog's OK.
+    ClickTab(1);
+    HWND offset = PageItem(1, IDC_PRJ_TC_OFFSET);
+    Click(offset);
+    ASSERT_TRUE(IsOpen(Dlg::Offset));
+    Key('0');
+    Key('1');
+    EXPECT_EQ(Text(Item(Dlg::Offset, IDC_PRJ_TC_OFFSET)), "01:00:00.00");
+    Click(Item(Dlg::Offset, IDOK));
     Pump();
+    EXPECT_FALSE(IsOpen(Dlg::Offset));
+    EXPECT_EQ(Model(PRMID_PRJ_TC_OFFSET), 0);
+    EXPECT_EQ(Text(offset), "00:00:00.00");
     EXPECT_EQ(Model(PRMID_PRJ_CLOCK_SRC), 0);
     EXPECT_EQ(Model(PRMID_PRJ_TC_SRC), 0);
     EXPECT_EQ(Model(PRMID_PRJ_FRAME_RATE), 0);

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/DlgCreatePrj.h"
@@ -20,6 +21,7 @@
 #include "platform/gui.h"
 #include "platform/wndtest.h"
 #include "recorder/RcdrSysEx.h"
+#include "recorder/RcdrUiHooks.h"
 #include "tests/app/file_chooser_stub.h"
 #include "tests/platform/gui/app_test_util.h"
 #include "tests/recorder/lists_test_util.h"
@@ -64,6 +66,18 @@ CDlgErrMessage* FindNotice(const char* text)
     }
     return nullptr;
 }
+
+// Where the recorder layer would open the "Unsupported character exists." box.
+class RecordingCharHook : public CRcdrUnsupportedCharHook {
+public:
+    RecordingCharHook() : m_old(GetRcdrUnsupportedCharHook()) { SetRcdrUnsupportedCharHook(this); }
+    ~RecordingCharHook() override { SetRcdrUnsupportedCharHook(m_old); }
+    void ShowUnsupportedChar(CWnd* owner, LPCSTR text) override { shown.emplace_back(owner, text); }
+    std::vector<std::pair<CWnd*, std::string>> shown;
+
+private:
+    CRcdrUnsupportedCharHook* m_old;
+};
 
 SimBytes OperandsOf(const SimMessage& m)
 {
@@ -319,6 +333,65 @@ TEST_F(PrjListOnline, ARenameKeepsItsProgressDialogThroughItsOwnListChange)
     EXPECT_EQ(ControlsOf(PRJCTRL_RENAME_PRJ).size(), 1u);
 }
 
+struct UnitFailureCase {
+    const char* flow;
+    int code;   // the unit's result
+    const char* text;
+};
+
+TEST_F(PrjListOnline, AFailureOfTheUnitShowsTheFlowsTextAndChangesNothing)
+{
+    const UnitFailureCase cases[] = {
+        {"load", 9, PRJLIST_TEXT_LOAD_FAILED},
+        {"delete", 9, PRJLIST_TEXT_DELETE_FAILED},
+        {"rename", 9, PRJLIST_TEXT_RENAME_FAILED},
+        {"rename", 4, "Same name already exist.\t"},
+        {"load", 1, "Media is busy."},
+    };
+    CDlgPrjList* list = OpenList();
+    CPanePrjListBody* body = list->GetBody();
+    for (const UnitFailureCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flow << " " << c.code);
+        lists->FailNext(c.code);
+        const std::string flow = c.flow;
+        int command = 0;
+        if (flow == "load") {
+            command = PRJCTRL_LOAD_PRJ;
+            body->StartLoad(1);
+            PlatformProcessEvents();
+            auto* box = FindChildWindow<CDlgConfirmLoad>(list);
+            ASSERT_NE(box, nullptr);
+            box->OnOK();
+        } else if (flow == "delete") {
+            command = PRJCTRL_DELETE_PRJ;
+            body->StartDelete(2);
+            PlatformProcessEvents();
+            auto* box = FindChildWindow<CDlgConfirmDelete>(list);
+            ASSERT_NE(box, nullptr);
+            box->OnOK();
+        } else {
+            command = PRJCTRL_RENAME_PRJ;
+            body->Rename(2, c.code == 4 ? "Project A" : "Renamed");
+        }
+        Calm();
+        EXPECT_EQ(lists->ControlCodes().back(), command);
+        CDlgErrMessage* notice = FindNotice(c.text);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->GetParentWindow(), list);
+        notice->Close();
+        PlatformProcessEvents();
+        EXPECT_EQ(CDlgErrMessage::OpenList().GetHead(), nullptr);
+        EXPECT_EQ(FindChildWindow<CDlgProgressPrjLoad>(list), nullptr);
+        EXPECT_EQ(FindChildWindow<CDlgProgressPrjDelete>(list), nullptr);
+        EXPECT_EQ(FindChildWindow<CDlgProgressPrjName>(list), nullptr);
+        // The unit's projects as they were.
+        EXPECT_EQ(lists->CurrentProject(), 0);
+        ASSERT_EQ(lists->Projects().size(), 3u);
+        EXPECT_EQ(lists->Projects()[2].name.substr(0, 9), "Project C");
+        EXPECT_EQ(CDlgPrjList::GetOpen(), list);
+    }
+}
+
 // ---------------------------------------------------------------- create
 
 struct CreateCase {
@@ -364,6 +437,7 @@ TEST_F(PrjListOnline, CreatingFromATemplateSendsItsValuesAfterTheProject)
 {
     const std::string path = WriteTemplate(
         "\t<key>_Create Name</key>\r\n\t<string>Not mine</string>\r\n"
+        "\t<key>_Create Fs</key>\r\n\t<integer>200</integer>\r\n"
         "\t<key>Track 1</key>\r\n\t<dict>\r\n\t\t<key>InPatch</key>\r\n\t\t<integer>5</integer>\r\n"
         "\t\t<key>OutPatch</key>\r\n\t\t<integer>7</integer>\r\n\t</dict>\r\n"
         "\t<key>Opal A</key>\r\n\t<dict>\r\n\t\t<key>Ch 1</key>\r\n\t\t<dict>\r\n\t\t\t<key>Preamp</key>\r\n"
@@ -387,9 +461,10 @@ TEST_F(PrjListOnline, CreatingFromATemplateSendsItsValuesAfterTheProject)
 
     const std::vector<SimMessage> all = unit->unit.Received();
     ASSERT_EQ(ControlsOf(PRJCTRL_CREATE_PRJ).size(), 1u);
-    // The typed name, not the file's.
+    // The typed name and the chosen frequency, not the file's.
     const SimBytes ops = OperandsOf(ControlsOf(PRJCTRL_CREATE_PRJ)[0]);
     EXPECT_EQ(std::string(ops.begin() + 6, ops.end()), "Project 0001    ");
+    EXPECT_EQ(ops[0], 0);
     ASSERT_EQ(trackPrm->Received().size(), 1u);
     EXPECT_EQ(trackPrm->Received()[0][0], 7);
     EXPECT_EQ(trackPrm->Received()[0][1], -1);
@@ -420,12 +495,46 @@ TEST_F(PrjListOnline, AnUnreadableTemplateOrABadNameKeepsTheCreateDialogOpen)
     EXPECT_NE(FindNotice(TEMPLATE_TEXT_READ_FAILED), nullptr);
     EXPECT_EQ(FindChildWindow<CDlgCreateNewPrj>(list), dialog);
 
+    // A name the unit cannot take is refused as a rename's is, over this dialog.
     dialog->CheckRadioButton(IDC_CREATE_INIT, IDC_CREATE_TEMPLATE, IDC_CREATE_INIT);
-    dialog->m_name.SetWindowText("Bad\x7F\x01");
-    dialog->SendMessage(WM_CREATE_PRJ_GO, 0, 0);
-    Calm();
-    EXPECT_EQ(FindChildWindow<CDlgCreateNewPrj>(list), dialog);
-    EXPECT_TRUE(ControlsOf(PRJCTRL_CREATE_PRJ).empty());
+    for (const char* bad : {"Bad\x7F\x01", "Caf\xE9", "\xFF"}) {
+        SCOPED_TRACE(bad);
+        RecordingCharHook chars;
+        dialog->m_name.SetWindowText(bad);
+        dialog->SendMessage(WM_CREATE_PRJ_GO, 0, 0);
+        Calm();
+        ASSERT_EQ(chars.shown.size(), 1u);
+        EXPECT_EQ(chars.shown[0].first, dialog);
+        EXPECT_EQ(chars.shown[0].second, "Unsupported character exists.");
+        EXPECT_EQ(FindChildWindow<CDlgCreateNewPrj>(list), dialog);
+        EXPECT_TRUE(ControlsOf(PRJCTRL_CREATE_PRJ).empty());
+    }
+}
+
+TEST_F(PrjListOnline, ACreateRequestCarriesOnlySevenBitBytes)
+{
+    // Settings that reach the list by another way than the dialog's checks.
+    const struct {
+        const char* name;
+        int frequency;
+    } cases[] = {{"Caf\xE9 \xFF\x80", 0}, {"Mix", 0x81}, {"\xC3\xA9t\xC3\xA9", 0x1FF}};
+    CDlgPrjList* list = OpenList();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit->unit.ClearReceived();
+        auto* settings = new CPrjTemplate;
+        settings->SetCreateEntries(c.name, c.frequency);
+        list->PostCreate(0xFF, settings);
+        Calm();
+        const std::vector<SimMessage> creates = ControlsOf(PRJCTRL_CREATE_PRJ);
+        ASSERT_EQ(creates.size(), 1u);
+        const SimBytes& bytes = creates[0].bytes;
+        ASSERT_EQ(OperandsOf(creates[0]).size(), 22u);
+        EXPECT_EQ(bytes.front(), 0xF0);
+        EXPECT_EQ(bytes.back(), 0xF7);
+        for (size_t i = 1; i + 1 < bytes.size(); ++i)
+            EXPECT_LT(bytes[i], 0x80) << "byte " << i;
+    }
 }
 
 TEST_F(PrjListOnline, AFailedCreationShowsItsTextAndAppliesNothing)

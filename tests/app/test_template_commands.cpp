@@ -1,11 +1,14 @@
 // The three File commands of templates through the application object: what
 // their file dialogs are asked, the remembered path, the lock switch (load
 // refused, save and export not), and the work on its thread under a progress
-// dialog with its notice on failure.
+// dialog with its notice on failure; the workers read names through their
+// read/write object and make no listeners, which belong to the UI thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -16,11 +19,65 @@
 #include "platform/afxdlgs.h"
 #include "platform/gui.h"
 #include "recorder/RcdrPrmModel.h"
+#include "recorder/PrmBindings.h"
+#include "recorder/PrmNotifier.h"
 #include "recorder/RcdrPrmRW.h"
 #include "tests/app/app_test_util.h"
 #include "tests/app/file_chooser_stub.h"
 
 namespace {
+
+// Listeners in the recorder notifier's buckets, the wildcard one included.
+int NotifierListeners()
+{
+    CPrmNotifier& notifier = GetPrmNotifier();
+    int n = notifier.GetWildcard().GetListeners().GetCount();
+    for (int i = 0; i < notifier.GetAnchorCount(); ++i)
+        n += notifier.GetAnchor(i)->GetListeners().GetCount();
+    return n;
+}
+
+// The model's values, except for names of its own; it notes any read made
+// while a listener more than at its start sits in the notifier.
+class NameProbeRW : public LPrmRW {
+public:
+    NameProbeRW() : m_listeners(NotifierListeners()) {}
+
+    void SetName(PrmID first, const std::string& text, int length)
+    {
+        for (int i = 0; i < length; ++i)
+            m_names[static_cast<PrmID>(PrmIdBits(first) + static_cast<std::uint32_t>(i))] =
+                i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)] : ' ';
+    }
+    int GetValue(PrmID id) override
+    {
+        if (NotifierListeners() != m_listeners)
+            listenerSeen = true;
+        const auto it = m_names.find(id);
+        return it != m_names.end() ? it->second : GetTxPrmRW().GetValue(id);
+    }
+
+    std::atomic<bool> listenerSeen{false};
+
+private:
+    const int m_listeners;
+    std::map<PrmID, int> m_names;
+};
+
+void SetModelName(PrmID first, const std::string& text, int length)
+{
+    for (int i = 0; i < length; ++i)
+        GetTxPrmRW().SetValue(static_cast<PrmID>(PrmIdBits(first) + static_cast<std::uint32_t>(i)),
+                              i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)] : ' ');
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 class TemplateCommands : public ::testing::Test {
 protected:
@@ -137,4 +194,59 @@ TEST_F(TemplateCommands, FailuresShowTheirNoticeAndChangeNothing)
     ::rmdir((dir + "/d.txt").c_str());
     EXPECT_EQ(notices, (std::vector<std::string>{TEMPLATE_TEXT_READ_FAILED, TEMPLATE_TEXT_WRITE_FAILED,
                                                   TEMPLATE_TEXT_WRITE_FAILED}));
+}
+
+TEST_F(TemplateCommands, TheWorkersReadNamesThroughTheirReadWriteObjectAndMakeNoListeners)
+{
+    // The model's names differ from the probe's: a name listener reads the model.
+    SetModelName(PRMID_PRJ_NAME, "Model Project", 16);
+    SetModelName(PRMID_SONG_NAME, "Model Song", 16);
+    NameProbeRW probe;
+    probe.SetName(PRMID_PRJ_NAME, "Probe Project", 16);
+    probe.SetName(PRMID_SONG_NAME, "Probe Song", 16);
+    for (int t = 0; t < RCDR_TRACKS; ++t) {
+        SetModelName(TplTrackName(t), "Model", TPL_TRACK_NAME_LENGTH);
+        probe.SetName(TplTrackName(t), "Pr" + std::to_string(t + 1), TPL_TRACK_NAME_LENGTH);
+    }
+    // Off the UI thread, which waits meanwhile: the probe's counts are steady.
+    std::string exported;
+    std::string saved;
+    std::thread worker([&] {
+        exported = BuildTrackNameExport(probe);
+        std::unique_ptr<CPrjTemplate> tpl(CPrjTemplate::Build(probe));
+        saved = tpl->ToFileText();
+    });
+    worker.join();
+    EXPECT_FALSE(probe.listenerSeen.load());
+    EXPECT_NE(exported.find("PROJECT\tProbe Project\r\nSONG\tProbe Song\r\n1\tPr1\r\n"), std::string::npos);
+    EXPECT_NE(exported.find("\r\n48\tPr48\r\n"), std::string::npos);
+    EXPECT_EQ(exported.find("Model"), std::string::npos);
+    EXPECT_NE(saved.find("<string>Pr48</string>"), std::string::npos);
+    EXPECT_EQ(saved.find("Model"), std::string::npos);
+
+    // The commands' own workers read the model while the UI thread keeps
+    // moving a name listener of its own through the notifier's buckets: a
+    // listener made on the worker would share those lists with it.
+    CPrmListenerTrkName own(TplTrackName(0));
+    own.SetNameFormat(TPL_TRACK_NAME_LENGTH, 1);
+    const auto workWhileListening = [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+            own.ChangePrm(PrmKeyOf(TplTrackName(round % RCDR_TRACKS)));
+            own.AttachNotifier(&GetPrmNotifier());
+            PlatformProcessEvents();
+            if (CProcessingMsgHandler::List().IsEmpty())
+                return true;
+        }
+        return false;
+    };
+    chooser.answer = dir + "/names.txt";
+    run.app->OnExportTrackName();
+    ASSERT_TRUE(workWhileListening());
+    chooser.answer = dir + "/a.ostreltpl";
+    run.app->OnSaveTemplate();
+    ASSERT_TRUE(workWhileListening());
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(ReadText(dir + "/names.txt").find("PROJECT\tModel Project\r\nSONG\tModel Song\r\n1\tModel\r\n"), 0u);
+    EXPECT_NE(ReadText(dir + "/a.ostreltpl").find("<string>Model</string>"), std::string::npos);
 }

@@ -355,18 +355,19 @@ TEST_F(PrjListOnline, AFailureOfTheUnitShowsTheFlowsTextAndChangesNothing)
         lists->FailNext(c.code);
         const std::string flow = c.flow;
         int command = 0;
+        CDlgConfirm* box = nullptr;
         if (flow == "load") {
             command = PRJCTRL_LOAD_PRJ;
             body->StartLoad(1);
             PlatformProcessEvents();
-            auto* box = FindChildWindow<CDlgConfirmLoad>(list);
-            ASSERT_NE(box, nullptr);
-            box->OnOK();
+            box = FindChildWindow<CDlgConfirmLoad>(list);
         } else if (flow == "delete") {
             command = PRJCTRL_DELETE_PRJ;
             body->StartDelete(2);
             PlatformProcessEvents();
-            auto* box = FindChildWindow<CDlgConfirmDelete>(list);
+            box = FindChildWindow<CDlgConfirmDelete>(list);
+        }
+        if (command) {
             ASSERT_NE(box, nullptr);
             box->OnOK();
         } else {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -37,6 +38,14 @@ int NotifierListeners()
     return n;
 }
 
+// Puts each character of a name, blank-padded to its length, one parameter a character.
+void PutName(PrmID first, const std::string& text, int length, const std::function<void(PrmID, int)>& put)
+{
+    for (int i = 0; i < length; ++i)
+        put(static_cast<PrmID>(PrmIdBits(first) + static_cast<std::uint32_t>(i)),
+            i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)] : ' ');
+}
+
 // The model's values, except for names of its own; it notes any read made
 // while a listener more than at its start sits in the notifier.
 class NameProbeRW : public LPrmRW {
@@ -45,9 +54,7 @@ public:
 
     void SetName(PrmID first, const std::string& text, int length)
     {
-        for (int i = 0; i < length; ++i)
-            m_names[static_cast<PrmID>(PrmIdBits(first) + static_cast<std::uint32_t>(i))] =
-                i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)] : ' ';
+        PutName(first, text, length, [this](PrmID id, int c) { m_names[id] = c; });
     }
     int GetValue(PrmID id) override
     {
@@ -66,9 +73,7 @@ private:
 
 void SetModelName(PrmID first, const std::string& text, int length)
 {
-    for (int i = 0; i < length; ++i)
-        GetTxPrmRW().SetValue(static_cast<PrmID>(PrmIdBits(first) + static_cast<std::uint32_t>(i)),
-                              i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)] : ' ');
+    PutName(first, text, length, [](PrmID id, int c) { GetTxPrmRW().SetValue(id, c); });
 }
 
 std::string ReadText(const std::string& path)
@@ -99,11 +104,14 @@ protected:
         ResetWholeModel();
     }
 
-    // The progress dialog's worker has finished and the dialog is gone.
-    bool WorkDone()
+    // The progress dialog's worker has finished and the dialog is gone;
+    // meanwhile the UI thread does its own work of each round.
+    bool WorkDone(const std::function<void()>& eachRound = {})
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
+            if (eachRound)
+                eachRound();
             PlatformProcessEvents();
             if (CProcessingMsgHandler::List().IsEmpty())
                 return true;
@@ -229,23 +237,17 @@ TEST_F(TemplateCommands, TheWorkersReadNamesThroughTheirReadWriteObjectAndMakeNo
     // listener made on the worker would share those lists with it.
     CPrmListenerTrkName own(TplTrackName(0));
     own.SetNameFormat(TPL_TRACK_NAME_LENGTH, 1);
-    const auto workWhileListening = [&] {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
-            own.ChangePrm(PrmKeyOf(TplTrackName(round % RCDR_TRACKS)));
-            own.AttachNotifier(&GetPrmNotifier());
-            PlatformProcessEvents();
-            if (CProcessingMsgHandler::List().IsEmpty())
-                return true;
-        }
-        return false;
+    int round = 0;
+    const auto moveOwn = [&] {
+        own.ChangePrm(PrmKeyOf(TplTrackName(++round % RCDR_TRACKS)));
+        own.AttachNotifier(&GetPrmNotifier());
     };
     chooser.answer = dir + "/names.txt";
     run.app->OnExportTrackName();
-    ASSERT_TRUE(workWhileListening());
+    ASSERT_TRUE(WorkDone(moveOwn));
     chooser.answer = dir + "/a.ostreltpl";
     run.app->OnSaveTemplate();
-    ASSERT_TRUE(workWhileListening());
+    ASSERT_TRUE(WorkDone(moveOwn));
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(ReadText(dir + "/names.txt").find("PROJECT\tModel Project\r\nSONG\tModel Song\r\n1\tModel\r\n"), 0u);
     EXPECT_NE(ReadText(dir + "/a.ostreltpl").find("<string>Model</string>"), std::string::npos);

@@ -125,21 +125,38 @@ TEST_F(SettingsOnline, ProjectAndMonitorSettingsTalkToTheUnit)
     ASSERT_TRUE(RunUntil([&] { return ComboSelection(clock) == 1; }));
     EXPECT_EQ(Model(PRMID_PRJ_CLOCK_SRC), 1);
 
-    // "Sound Check" puts the clock back on the network, and keeps it there.
-    ClickTab(0);
-    Click(PageItem(0, 1022));
-    // What the dialog shows decides: the two values may reach it on two flushes.
-    ASSERT_TRUE(RunUntil([&] { return Checked(PageItem(0, 1022)) && ComboSelection(clock) == 0; }));
-    EXPECT_EQ(Model(PRMID_PRJ_OPAL_SETUP), 1);
-    EXPECT_EQ(Model(PRMID_PRJ_CLOCK_SRC), 0);
-    ClickTab(1);
-    sets = Sets(u);
-    ChooseByMouse(clock, "VIDEO SYNC");
-    ASSERT_TRUE(RunUntil([&] { return ComboSelection(clock) == 0; }));
-    RunUntil([] { return false; }, 2 * kEchoDelayMs);
-    EXPECT_EQ(Sets(u), sets);
-    EXPECT_EQ(ComboSelection(clock), 0);
-    EXPECT_EQ(Model(PRMID_PRJ_CLOCK_SRC), 0);
+    // "Sound Check" and "REC Only" put the clock back on the network, and keep it there.
+    const struct {
+        int button;
+        int setup;
+    } networkClocked[] = {{1022, 1}, {1021, 0}};
+    for (const auto& c : networkClocked) {
+        SCOPED_TRACE(c.setup);
+        if (Model(PRMID_PRJ_CLOCK_SRC) == 0) {
+            // Free the clock again under setup 2 first.
+            ClickTab(0);
+            Click(PageItem(0, 1023));
+            ASSERT_TRUE(RunUntil([] { return Model(PRMID_PRJ_OPAL_SETUP) == 2; }));
+            ClickTab(1);
+            ChooseByMouse(clock, "WORD CLOCK");
+            ASSERT_TRUE(RunUntil([&] { return ComboSelection(clock) == 1; }));
+        }
+        ClickTab(0);
+        Click(PageItem(0, c.button));
+        // What the dialog shows decides: the two values may reach it on two flushes.
+        ASSERT_TRUE(RunUntil([&] { return Checked(PageItem(0, c.button)) && ComboSelection(clock) == 0; }));
+        EXPECT_EQ(Model(PRMID_PRJ_OPAL_SETUP), c.setup);
+        EXPECT_EQ(Model(PRMID_PRJ_CLOCK_SRC), 0);
+        ClickTab(1);
+        sets = Sets(u);
+        ChooseByMouse(clock, "VIDEO SYNC");
+        ASSERT_TRUE(RunUntil([&] { return ComboSelection(clock) == 0; }));
+        RunUntil([] { return false; }, 2 * kEchoDelayMs);
+        EXPECT_EQ(Sets(u), sets);
+        EXPECT_EQ(ComboSelection(clock), 0);
+        EXPECT_EQ(Model(PRMID_PRJ_CLOCK_SRC), 0);
+        EXPECT_EQ(u.unit.Value(SimMap::kProject, 0, Pos(SimMap::kProject, 5)), 0);
+    }
 
     // While the recorder is busy the frame rate is refused; the MMC mode is not.
     const int state = Pos(SimMap::kSystemTemp, 22);

@@ -195,10 +195,6 @@ void Commands(SimRecorder& unit, SimTransport& transport, Log& log, const std::a
                 auto* port = new LVariString(e2e::kInPort);
                 if (!RcdrPostMainWnd(WM_MAINFRM_OPEN_UNIT, 0, reinterpret_cast<LPARAM>(port)))
                     delete port;
-            } else if (word == "command") {
-                unsigned id = 0;
-                line >> id;
-                RcdrPostMainWnd(WM_COMMAND, MAKEWPARAM(id, 0), 0);
             }
         }
     }

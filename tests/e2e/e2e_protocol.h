@@ -25,9 +25,6 @@ constexpr const char* kLogEnv = "OSTREL_E2E_LOG";
 //                             track 1 starts as "Kick"
 //   open                      the unit opened as the Online dialog's OK opens it
 //                             (for runs without a display to click on)
-//   command <id>              the menu command posted to the main window, for a
-//                             control the window does not have yet (the Online
-//                             button before the transport bar)
 
 // The unit's name and its ports' names, as the unit's driver names them.
 constexpr const char* kUnitName = "Studio7";

@@ -3,8 +3,8 @@
 // with the simulated unit in its process) driven by real pointer moves,
 // clicks, drags and keys through xdotool. Each step checks what the unit
 // heard and said in the simulator's log, takes a picture of the screen, and
-// names what failed. Steps whose part of the window is not built yet are
-// skipped, saying what is missing.
+// names what failed. A step whose part of the window shows nothing fails; a
+// step that needs what an earlier failed step left undone skips, saying so.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -34,10 +34,6 @@ constexpr int kClientW = 969, kClientH = 698;
 // Bounded waits, generous for the sanitizer build on a loaded machine.
 constexpr int kStartMs = 60000;
 constexpr int kWaitMs = 20000;
-
-// Menu commands (as the application's command table numbers them).
-constexpr unsigned kCmdOnline = 32771;
-constexpr unsigned kCmdOffline = 32772;
 
 const char* const kRemoteOn = "F0 41 7F 00 00 57 12 08 00 00 00 01 77 F7";
 const char* const kRemoteOff = "F0 41 7F 00 00 57 12 08 00 00 00 00 78 F7";
@@ -90,9 +86,9 @@ constexpr Rect kMonitorDial{7 + 16 + 16, 7 + 565 + 34 + 16, 0, 0};
 constexpr Rect kMonitorMeters{132, 612, 130, 20};
 constexpr Rect kGainBox{7 + 52, 7 + 565 + 54, 30, 11};
 // Track 1's name as the unit codes it: "Kick" in the template, "Snare" after.
-[[maybe_unused]] const char* const kKick = "4B 69 63 6B 20 20";
+const char* const kKick = "4B 69 63 6B 20 20";
 const char* const kSnare = "53 6E 61 72 65 20";
-[[maybe_unused]] constexpr Rect kPrjListButton{28, 23, 0, 0};
+constexpr Rect kPrjListButton{28, 23, 0, 0};
 constexpr Rect kTitle{7, 7, 289, 108};
 constexpr Rect kSongListView{7 + 0, 7 + 108 + 17, 270, 150};
 // Track 1's strip with its preamp section shown, and the side panel's switch.
@@ -100,36 +96,9 @@ constexpr Rect kPreampSwitch{334, 289, 0, 0};
 constexpr Rect kPreampDial{384, 369, 0, 0};
 constexpr Rect kPreampGainBox{403, 370, 30, 12};
 constexpr Rect kStripArea{302 + 62, 7 + 117, 560, 490};
-// Parts of the window that later work adds: a step that needs one is
-// skipped until it is in the program and shows in the window.
-#if __has_include("app/TransportBar.h")
-constexpr bool kHasTransportBar = true;
-#else
-constexpr bool kHasTransportBar = false;
-#endif
-#if __has_include("app/SongList.h")
-constexpr bool kHasSongList = true;
-#else
-constexpr bool kHasSongList = false;
-#endif
-#if __has_include("app/MeterPanes.h")
-constexpr bool kHasMeters = true;
-#else
-constexpr bool kHasMeters = false;
-#endif
-#if __has_include("app/TitlePanes.h")
-constexpr bool kHasTitle = true;
-#else
-constexpr bool kHasTitle = false;
-#endif
-#if __has_include("app/TrackStrips.h")
-constexpr bool kHasStrips = true;
-#else
-constexpr bool kHasStrips = false;
-#endif
 // The Online dialog's unit field (the combo box without its arrow).
 constexpr Rect kUnitField{80, 14, 140, 14};
-// What an unbuilt transport bar shows: the ground colour.
+// What the window's ground shows where a pane paints nothing.
 constexpr uint32_t kGround = 0x0E1012;
 
 class Scenario : public ::testing::Test {
@@ -203,16 +172,14 @@ protected:
     }
 
     // Whether the client area's rectangle shows more than one colour (its
-    // pane is built) in the picture before going online.
-    static bool Built(const Rect& r)
+    // pane painted) in the picture before going online.
+    static bool Painted(const Rect& r)
     {
         Picture p = run().offline.Empty() ? x().Capture() : run().offline;
         return !p.Uniform(run().X(r.x), run().Y(r.y), r.width, r.height);
     }
-    static bool TransportBarBuilt()
+    static bool TransportBarPainted()
     {
-        if (!kHasTransportBar)
-            return false;
         Picture p = run().offline.Empty() ? x().Capture() : run().offline;
         const Rect& r = kTransportBar;
         return !(p.Uniform(run().X(r.x), run().Y(r.y), r.width, r.height) && p.At(run().X(r.x), run().Y(r.y)) == kGround);
@@ -336,13 +303,8 @@ TEST_F(Scenario, TheOnlineButtonOpensTheOnlineDialog)
     run().offline = x().Capture();
     ASSERT_FALSE(run().offline.Empty()) << "no picture of the screen";
     const size_t from = Mark();
-    if (TransportBarBuilt()) {
-        ASSERT_TRUE(x().Click(run().X(kOnlineButton.x + 30), run().Y(kOnlineButton.y + 20)));
-    } else {
-        // Until the transport bar holds the Online button: the same command.
-        std::printf("[ NOTE     ] no transport bar yet: the Online command stands in for its button\n");
-        run().program.Send("command " + std::to_string(kCmdOnline));
-    }
+    ASSERT_TRUE(TransportBarPainted()) << "the transport bar shows only the ground: no Online button to click";
+    ASSERT_TRUE(x().Click(run().X(kOnlineButton.x + 30), run().Y(kOnlineButton.y + 20)));
     run().dialog = NewWindow("^Online$");
     ASSERT_FALSE(run().dialog.empty()) << "no \"Online\" dialog";
     Shot("online-dialog", run().dialog);
@@ -373,14 +335,9 @@ TEST_F(Scenario, OnlineSendsTheConnectSequenceAndRemoteModeOnAndTheLampLights)
     EXPECT_GE(Wait(from, {"meters 100"}), 0) << "the unit streams no meters in remote mode";
     EXPECT_FALSE(LockFree()) << "online without the device lock";
     run().online = true;
-    if (kHasMeters) {
-        EXPECT_TRUE(WaitPicture([](const Picture& p) { return ButtonDiffers(p, run().offline, kMonitorMeters); }))
-            << "the monitor meters show nothing of the streamed levels";
-    }
-    if (TransportBarBuilt()) {
-        EXPECT_TRUE(WaitPicture([](const Picture& p) { return OnlineLampDiffers(p); }))
-            << "the Online lamp did not light";
-    }
+    EXPECT_TRUE(WaitPicture([](const Picture& p) { return ButtonDiffers(p, run().offline, kMonitorMeters); }))
+        << "the monitor meters show nothing of the streamed levels";
+    EXPECT_TRUE(WaitPicture([](const Picture& p) { return OnlineLampDiffers(p); })) << "the Online lamp did not light";
 }
 
 TEST_F(Scenario, DraggingTheMonitorGainDialSendsDataSetsTheUnitEchoesAndTheValueBoxFollows)
@@ -402,8 +359,7 @@ TEST_F(Scenario, DraggingAPatchedTracksPreampGainDial)
 {
     if (NotOnline())
         GTEST_SKIP() << "needs the unit online (an earlier step failed)";
-    if (!kHasStrips || !Built(kStripArea))
-        GTEST_SKIP() << "the track strips are not in the main window yet";
+    ASSERT_TRUE(Painted(kStripArea)) << "the track strips show one colour";
     // Track 1 is patched to the first input: the preamp switch shows its box.
     const size_t start = Mark();
     const Picture hidden = x().Capture();
@@ -428,8 +384,7 @@ TEST_F(Scenario, PlayThenStopAndThePlayLampFollowsTheUnit)
 {
     if (NotOnline())
         GTEST_SKIP() << "needs the unit online (an earlier step failed)";
-    if (!TransportBarBuilt())
-        GTEST_SKIP() << "the transport bar (Play, Stop) is not in the main window yet";
+    ASSERT_TRUE(TransportBarPainted()) << "the transport bar (Play, Stop) shows only the ground";
     const Picture stopped = x().Capture();
     // The unit answers late: until it reports playing the lamp stays dark.
     size_t from = Mark();
@@ -463,8 +418,7 @@ TEST_F(Scenario, LocateByTypingATimeIntoThePlayTime)
 {
     if (NotOnline())
         GTEST_SKIP() << "needs the unit online (an earlier step failed)";
-    if (!TransportBarBuilt())
-        GTEST_SKIP() << "the play time (transport bar) is not in the main window yet";
+    ASSERT_TRUE(TransportBarPainted()) << "the transport bar (the play time) shows only the ground";
     const size_t from = Mark();
     // With the window focused, a click and a double click on the hours take
     // the play time into editing; the digits overwrite from there, Return locates.
@@ -486,8 +440,7 @@ TEST_F(Scenario, LocateByDraggingTheTimeBar)
 {
     if (NotOnline())
         GTEST_SKIP() << "needs the unit online (an earlier step failed)";
-    if (!TransportBarBuilt())
-        GTEST_SKIP() << "the time bar (transport bar) is not in the main window yet";
+    ASSERT_TRUE(TransportBarPainted()) << "the transport bar (the time bar) shows only the ground";
     const size_t from = Mark();
     ASSERT_TRUE(x().Drag(run().X(kTimeBar.x + 20), run().Y(kTimeBar.y + 1), run().X(kTimeBar.x + 120),
                          run().Y(kTimeBar.y + 1), 10));
@@ -500,8 +453,7 @@ TEST_F(Scenario, LoadASongFromTheList)
 {
     if (NotOnline())
         GTEST_SKIP() << "needs the unit online (an earlier step failed)";
-    if (!kHasSongList || !Built(kSongListView))
-        GTEST_SKIP() << "the song list is not in the main window yet";
+    ASSERT_TRUE(Painted(kSongListView)) << "the song list shows one colour";
     const Picture before = x().Capture();
     const size_t from = Mark();
     // The second row chosen by a click on its name, then Return loads it.
@@ -530,19 +482,14 @@ TEST_F(Scenario, LoadASongFromTheList)
         // The unit's replies to a command come before the command in the log.
         EXPECT_GE(Wait(from, {kUnedited}), 0) << "the unit did not report its project saved with the load";
     }
-    if (kHasTitle) {
-        EXPECT_TRUE(WaitPicture([&](const Picture& p) { return ButtonDiffers(p, before, kTitle); }))
-            << "the title did not change to the loaded song";
-    }
+    EXPECT_TRUE(WaitPicture([&](const Picture& p) { return ButtonDiffers(p, before, kTitle); }))
+        << "the title did not change to the loaded song";
 }
 
 TEST_F(Scenario, SaveAsTemplateThroughTheFileDialog)
 {
     if (NotOnline())
         GTEST_SKIP() << "needs the unit online (an earlier step failed)";
-#if !__has_include("app/Templates.h")
-    GTEST_SKIP() << "templates (Save as Template) are not in the program yet";
-#else
     const std::string path = run().dir + "/e2e.ostreltpl";
     std::remove(path.c_str());
     ASSERT_TRUE(x().Click(run().frame.x + 14, run().frame.y + run().clientTop / 2));   // File
@@ -564,18 +511,14 @@ TEST_F(Scenario, SaveAsTemplateThroughTheFileDialog)
     run().program.Send("name 0 Snare");
     ASSERT_GE(Wait(from, {"tx F0 41 10 00 00 57 12 04 00 00 00 " + std::string(kSnare)}), 0);
     ASSERT_TRUE(WaitFor([] { return UnitEdited(); })) << "the unit did not report its project changed after the rename";
-#endif
 }
 
 TEST_F(Scenario, NewProjectFromTheTemplate)
 {
     if (NotOnline())
         GTEST_SKIP() << "needs the unit online (an earlier step failed)";
-#if !__has_include("app/DlgPrjList.h") || !__has_include("app/DlgCreatePrj.h") || !__has_include("app/TitlePanes.h")
-    GTEST_SKIP() << "the project list, the create dialog or the project list button are not in the program yet";
-#else
     if (run().templatePath.empty())
-        GTEST_SKIP() << "needs the template that Save as Template wrote";
+        GTEST_SKIP() << "needs the template that Save as Template wrote (an earlier step failed)";
     const size_t from = Mark();
     ASSERT_TRUE(x().Click(run().X(kPrjListButton.x), run().Y(kPrjListButton.y)));
     const std::string list = NewWindow("^Project$");
@@ -627,32 +570,24 @@ TEST_F(Scenario, NewProjectFromTheTemplate)
         ASSERT_TRUE(x().Keys(list, {"Escape"}));
         EXPECT_TRUE(x().WaitGone(list, kWaitMs)) << "the project list did not close";
     }
-#endif
 }
 
 TEST_F(Scenario, OfflineAfterTheQuestionSendsRemoteModeOffFreesTheLockAndDarkensTheLamps)
 {
     if (NotOnline())
         GTEST_SKIP() << "needs the unit online (an earlier step failed)";
+    ASSERT_TRUE(TransportBarPainted()) << "the transport bar shows only the ground: no Online button to click";
     const size_t from = Mark();
-    if (TransportBarBuilt())
-        ASSERT_TRUE(x().Click(run().X(kOnlineButton.x + 30), run().Y(kOnlineButton.y + 20)));
-    else
-        run().program.Send("command " + std::to_string(kCmdOffline));
+    ASSERT_TRUE(x().Click(run().X(kOnlineButton.x + 30), run().Y(kOnlineButton.y + 20)));
     const std::string box = NewWindow("^Ostrel Helm$");
     ASSERT_FALSE(box.empty()) << "no question before going offline";
     Shot("offline-question", box);
     ASSERT_TRUE(x().Keys(box, {"Return"}));
     ASSERT_GE(Wait(from, {"rx remote " + std::string(kRemoteOff)}), 0) << "no remote mode off";
     EXPECT_TRUE(WaitFor([] { return LockFree(); })) << "the device lock is still held";
-    if (TransportBarBuilt()) {
-        EXPECT_TRUE(WaitPicture([](const Picture& p) { return !OnlineLampDiffers(p); }))
-            << "the Online lamp stayed lit";
-    }
-    if (kHasMeters) {
-        EXPECT_TRUE(WaitPicture([](const Picture& p) { return !ButtonDiffers(p, run().offline, kMonitorMeters); }))
-            << "the monitor meters stayed lit offline";
-    }
+    EXPECT_TRUE(WaitPicture([](const Picture& p) { return !OnlineLampDiffers(p); })) << "the Online lamp stayed lit";
+    EXPECT_TRUE(WaitPicture([](const Picture& p) { return !ButtonDiffers(p, run().offline, kMonitorMeters); }))
+        << "the monitor meters stayed lit offline";
 }
 
 TEST_F(Scenario, CtrlQEndsTheProgram)

@@ -22,6 +22,7 @@
 #include <chrono>
 
 #include "foundation/LMutex.h"
+#include "platform/winuser.h"
 #include "tests/e2e/e2e_protocol.h"
 #include "tests/e2e/x_session.h"
 
@@ -275,11 +276,12 @@ TEST_F(Scenario, XvfbStartsAndTheProgramShowsItsMainWindow)
     ASSERT_EQ(windows.size(), 1u) << "the main window \"Ostrel Helm\" did not show within " << kStartMs << " ms";
     run().main = windows[0];
     ASSERT_TRUE(x().Geometry(run().main, &run().frame));
-    // The client keeps its size below the menu bar the frame draws, inside the screen.
-    EXPECT_EQ(run().frame.width, kClientW);
-    run().clientTop = run().frame.height - kClientH;
-    EXPECT_GT(run().clientTop, 0) << "no menu bar above the client";
-    EXPECT_LT(run().clientTop, 40);
+    // With no window manager the X window is the client and the menu bar the
+    // frame draws above it; the client keeps its size, inside the screen.
+    run().clientTop = GetSystemMetrics(SM_CYMENU);
+    EXPECT_EQ(run().frame.width, kClientW) << "the client is not " << kClientW << " wide";
+    EXPECT_EQ(run().frame.height - run().clientTop, kClientH)
+        << "the client is not " << kClientH << " high below the " << run().clientTop << "-pixel menu bar";
     EXPECT_GE(run().frame.x, 0);
     EXPECT_GE(run().frame.y, 0);
     EXPECT_LE(run().frame.x + run().frame.width, kScreenW);

@@ -15,13 +15,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <chrono>
 
 #include "foundation/LMutex.h"
+#include "platform/gdiplus.h"
 #include "platform/winuser.h"
 #include "tests/e2e/e2e_protocol.h"
 #include "tests/e2e/x_session.h"
@@ -50,6 +54,57 @@ bool LockFree()
     return lock.TryLock();
 }
 
+// One frame of a skin image (its frames stacked downwards), 0xAARRGGBB.
+struct SkinFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> argb;
+    bool Empty() const { return argb.empty(); }
+};
+
+// Frame `frame` of `frames` of the program's image resources/png/<image>.png,
+// decoded as the program decodes it; empty when it is missing.
+SkinFrame LoadSkinFrame(int image, int frame, int frames)
+{
+    std::ifstream in(std::string(OSTREL_E2E_SKIN) + "/" + std::to_string(image) + ".png", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Gdiplus::Bitmap bitmap(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
+    SkinFrame f;
+    if (bitmap.GetLastStatus() != Gdiplus::Ok || frames <= 0 || frame < 0 || frame >= frames)
+        return f;
+    f.width = static_cast<int>(bitmap.GetWidth());
+    f.height = static_cast<int>(bitmap.GetHeight()) / frames;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            Gdiplus::Color c;
+            bitmap.GetPixel(x, frame * f.height + y, &c);
+            f.argb.push_back(c.GetValue());
+        }
+    return f;
+}
+
+// How many of the frame's opaque pixels the screen shows otherwise with the
+// frame's top left at (x, y), and how many it has. The skin is drawn unscaled
+// and nothing under a button shows through an opaque pixel: they match exactly.
+struct Match {
+    int differ = 0;
+    int opaque = 0;
+};
+
+Match CompareWithSkin(const Picture& p, const SkinFrame& f, int x, int y)
+{
+    Match m;
+    for (int yy = 0; yy < f.height; ++yy)
+        for (int xx = 0; xx < f.width; ++xx) {
+            const uint32_t argb = f.argb[static_cast<size_t>(yy) * f.width + xx];
+            if ((argb >> 24) != 0xFF)
+                continue;
+            ++m.opaque;
+            m.differ += p.At(x + xx, y + yy) != (argb & 0xFFFFFF) ? 1 : 0;
+        }
+    return m;
+}
+
 // What every step shares: the display, the program, its main window and the log.
 struct Session {
     XSession x;
@@ -72,6 +127,7 @@ struct Session {
 };
 
 Session* g_run = nullptr;
+ULONG_PTR g_gdiplus = 0;
 
 // Places in the client area. The transport bar's buttons sit in a 938-pixel
 // strip centred in the bar at (0, 655).
@@ -80,6 +136,15 @@ constexpr Rect kTransportBar{0, 655, kClientW, 43};
 constexpr Rect kOnlineButton{kBarX + 0, kBarY, 62, 42};
 constexpr Rect kStopButton{kBarX + 768, kBarY, 40, 42};
 constexpr Rect kPlayButton{kBarX + 809, kBarY, 40, 42};
+// The lamps: their skin image (four frames: dark, dark pressed, lit, lit
+// pressed) at the button's top left.
+struct Lamp {
+    const char* name;
+    int image;
+    int x, y;
+};
+constexpr Lamp kOnlineLamp{"Online", 147, kOnlineButton.x, kOnlineButton.y};
+constexpr Lamp kPlayLamp{"Play", 166, kPlayButton.x, kPlayButton.y};
 constexpr Rect kPlayTime{kBarX + 411, kBarY + 1, 150, 20};
 constexpr Rect kTimeBar{kBarX + 369, kBarY + 28, 200, 2};
 // The monitor section: the dial's middle and the value box beside it.
@@ -107,6 +172,8 @@ protected:
     static void SetUpTestSuite()
     {
         std::signal(SIGPIPE, SIG_IGN);
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&g_gdiplus, &input, nullptr);
         g_run = new Session;
         g_run->dir = OSTREL_E2E_DIR;
         ::mkdir(g_run->dir.c_str(), 0755);
@@ -124,6 +191,7 @@ protected:
     {
         delete g_run;
         g_run = nullptr;
+        Gdiplus::GdiplusShutdown(g_gdiplus);
     }
 
     void TearDown() override
@@ -190,6 +258,40 @@ protected:
         return p.Differences(before, run().X(r.x), run().Y(r.y), r.width, r.height) > 0;
     }
     static bool OnlineLampDiffers(const Picture& p) { return ButtonDiffers(p, run().offline, kOnlineButton); }
+
+    // The lamp's dark or lit frame of the skin, loaded once.
+    static const SkinFrame& LampFrame(const Lamp& lamp, bool lit)
+    {
+        static std::map<std::pair<int, bool>, SkinFrame> frames;
+        auto found = frames.find({lamp.image, lit});
+        if (found == frames.end())
+            found = frames.emplace(std::make_pair(lamp.image, lit), LoadSkinFrame(lamp.image, lit ? 2 : 0, 4)).first;
+        return found->second;
+    }
+    // Whether the picture shows the lamp exactly as the skin draws it lit or dark.
+    static ::testing::AssertionResult LampIs(const Picture& p, const Lamp& lamp, bool lit)
+    {
+        const SkinFrame& f = LampFrame(lamp, lit);
+        if (f.Empty())
+            return ::testing::AssertionFailure() << "no " << lamp.name << " lamp in the skin (image " << lamp.image << ")";
+        const Match m = CompareWithSkin(p, f, run().X(lamp.x), run().Y(lamp.y));
+        if (m.differ == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the " << lamp.name << " lamp does not show the skin's "
+                                             << (lit ? "lit" : "dark") << " frame: " << m.differ << " of its "
+                                             << m.opaque << " opaque pixels differ";
+    }
+    // Waits (bounded) until the screen shows the lamp so.
+    static ::testing::AssertionResult WaitLamp(const Lamp& lamp, bool lit)
+    {
+        Picture last;
+        if (WaitPicture([&](const Picture& p) {
+                last = p;
+                return static_cast<bool>(LampIs(p, lamp, lit));
+            }))
+            return ::testing::AssertionSuccess();
+        return LampIs(last, lamp, lit);
+    }
 
     // Bounded waits on the screen and on a condition.
     static bool WaitPicture(const std::function<bool(const Picture&)>& done, int ms = kWaitMs)
@@ -304,6 +406,8 @@ TEST_F(Scenario, TheOnlineButtonOpensTheOnlineDialog)
         GTEST_SKIP() << "needs the program up (an earlier step failed)";
     run().offline = x().Capture();
     ASSERT_FALSE(run().offline.Empty()) << "no picture of the screen";
+    EXPECT_TRUE(LampIs(run().offline, kOnlineLamp, false)) << "offline";
+    EXPECT_TRUE(LampIs(run().offline, kPlayLamp, false)) << "offline";
     const size_t from = Mark();
     ASSERT_TRUE(TransportBarPainted()) << "the transport bar shows only the ground: no Online button to click";
     ASSERT_TRUE(x().Click(run().X(kOnlineButton.x + 30), run().Y(kOnlineButton.y + 20)));
@@ -340,6 +444,7 @@ TEST_F(Scenario, OnlineSendsTheConnectSequenceAndRemoteModeOnAndTheLampLights)
     EXPECT_TRUE(WaitPicture([](const Picture& p) { return ButtonDiffers(p, run().offline, kMonitorMeters); }))
         << "the monitor meters show nothing of the streamed levels";
     EXPECT_TRUE(WaitPicture([](const Picture& p) { return OnlineLampDiffers(p); })) << "the Online lamp did not light";
+    EXPECT_TRUE(WaitLamp(kOnlineLamp, true)) << "online";
 }
 
 TEST_F(Scenario, DraggingTheMonitorGainDialSendsDataSetsTheUnitEchoesAndTheValueBoxFollows)
@@ -388,6 +493,7 @@ TEST_F(Scenario, PlayThenStopAndThePlayLampFollowsTheUnit)
         GTEST_SKIP() << "needs the unit online (an earlier step failed)";
     ASSERT_TRUE(TransportBarPainted()) << "the transport bar (Play, Stop) shows only the ground";
     const Picture stopped = x().Capture();
+    EXPECT_TRUE(LampIs(stopped, kPlayLamp, false)) << "stopped";
     // The unit answers late: until it reports playing the lamp stays dark.
     size_t from = Mark();
     run().program.Send("delay 1500");
@@ -400,9 +506,11 @@ TEST_F(Scenario, PlayThenStopAndThePlayLampFollowsTheUnit)
     const bool answered = log().FindLine(from, {"tx "}) >= 0;
     if (!answered) {
         EXPECT_FALSE(ButtonDiffers(asked, stopped, kPlayButton)) << "the Play lamp lit before the unit said it plays";
+        EXPECT_TRUE(LampIs(asked, kPlayLamp, false)) << "before the unit said it plays";
     }
     EXPECT_TRUE(WaitPicture([&](const Picture& p) { return ButtonDiffers(p, stopped, kPlayButton); }))
         << "the Play lamp did not light after the unit reported playing";
+    EXPECT_TRUE(WaitLamp(kPlayLamp, true)) << "after the unit reported playing";
     Mark();
     EXPECT_GE(log().FindLine(from, {"tx "}), 0) << "the lamp lit with the unit's answer still held";
     const size_t undelay = Mark();
@@ -414,6 +522,7 @@ TEST_F(Scenario, PlayThenStopAndThePlayLampFollowsTheUnit)
     ASSERT_GE(Wait(from, {"rx mmc", "06 01 F7"}), 0) << "no MMC stop";
     EXPECT_TRUE(WaitPicture([&](const Picture& p) { return !ButtonDiffers(p, stopped, kPlayButton); }))
         << "the Play lamp stayed lit after the unit stopped";
+    EXPECT_TRUE(WaitLamp(kPlayLamp, false)) << "after the unit stopped";
 }
 
 TEST_F(Scenario, LocateByTypingATimeIntoThePlayTime)
@@ -588,6 +697,8 @@ TEST_F(Scenario, OfflineAfterTheQuestionSendsRemoteModeOffFreesTheLockAndDarkens
     ASSERT_GE(Wait(from, {"rx remote " + std::string(kRemoteOff)}), 0) << "no remote mode off";
     EXPECT_TRUE(WaitFor([] { return LockFree(); })) << "the device lock is still held";
     EXPECT_TRUE(WaitPicture([](const Picture& p) { return !OnlineLampDiffers(p); })) << "the Online lamp stayed lit";
+    EXPECT_TRUE(WaitLamp(kOnlineLamp, false)) << "offline";
+    EXPECT_TRUE(WaitLamp(kPlayLamp, false)) << "offline";
     EXPECT_TRUE(WaitPicture([](const Picture& p) { return !ButtonDiffers(p, run().offline, kMonitorMeters); }))
         << "the monitor meters stayed lit offline";
 }

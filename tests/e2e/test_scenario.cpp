@@ -25,6 +25,7 @@
 #include <chrono>
 
 #include "foundation/LMutex.h"
+#include "platform/app_resource.h"
 #include "platform/gdiplus.h"
 #include "platform/winuser.h"
 #include "tests/e2e/e2e_protocol.h"
@@ -105,6 +106,51 @@ Match CompareWithSkin(const Picture& p, const SkinFrame& f, int x, int y)
     return m;
 }
 
+// The edges the platform counts around a top-level window's X window (there
+// is no window manager to draw them): each side, above, below.
+struct NonClient {
+    int side, top, bottom;
+};
+// A sizing frame with a caption (the main window, the project list).
+NonClient ThickFrame()
+{
+    const int f = GetSystemMetrics(SM_CXFRAME);
+    return {f, f + GetSystemMetrics(SM_CYCAPTION), f};
+}
+// A dialog frame with a caption (dialogs from a template).
+NonClient DialogFrame()
+{
+    const int f = GetSystemMetrics(SM_CXDLGFRAME);
+    return {f, f + GetSystemMetrics(SM_CYCAPTION), f};
+}
+
+// The window's rectangle as the program sees it, from its X window.
+RECT WindowRectOf(const Rect& shown, const NonClient& n)
+{
+    return RECT{shown.x - n.side, shown.y - n.top, shown.x + shown.width + n.side, shown.y + shown.height + n.bottom};
+}
+// Where the X window of a window with this client size and frame lies when
+// its window rectangle has its top left at (left, top).
+Rect ShownAt(int left, int top, int clientW, int clientH, const NonClient& n)
+{
+    return Rect{left + n.side, top + n.top, clientW, clientH};
+}
+// A dialog from a template, as the platform creates it: centred over its
+// owner's window rectangle.
+Rect DialogOver(const RECT& owner, int clientW, int clientH, const NonClient& n)
+{
+    const int w = clientW + 2 * n.side, h = clientH + n.top + n.bottom;
+    const int ownerW = owner.right - owner.left, ownerH = owner.bottom - owner.top;
+    return ShownAt(owner.left + (ownerW - w) / 2, owner.top + (ownerH - h) / 2, clientW, clientH, n);
+}
+// A window that sets its client size centred on another window's rectangle.
+Rect ClientCentredOn(const RECT& other, int clientW, int clientH, const NonClient& n)
+{
+    const int w = clientW + 2 * n.side, h = clientH + n.top + n.bottom;
+    const int cx = (other.left + other.right) / 2, cy = (other.top + other.bottom) / 2;
+    return ShownAt(cx - w / 2, cy - h / 2, clientW, clientH, n);
+}
+
 // What every step shares: the display, the program, its main window and the log.
 struct Session {
     XSession x;
@@ -162,6 +208,11 @@ constexpr Rect kPreampSwitch{334, 289, 0, 0};
 constexpr Rect kPreampDial{384, 369, 0, 0};
 constexpr Rect kPreampGainBox{403, 370, 30, 12};
 constexpr Rect kStripArea{302 + 62, 7 + 117, 560, 490};
+// The client sizes the program gives: the project list's panes, and the
+// dialogs' templates in dialog units.
+constexpr int kPrjListW = 478, kPrjListH = 336;
+constexpr int kCreateDluW = 274, kCreateDluH = 173;
+constexpr int kOnlineDluW = 184, kOnlineDluH = 53;
 // The Online dialog's unit field (the combo box without its arrow).
 constexpr Rect kUnitField{80, 14, 140, 14};
 // What the window's ground shows where a pane paints nothing.
@@ -253,6 +304,22 @@ protected:
         const Rect& r = kTransportBar;
         return !(p.Uniform(run().X(r.x), run().Y(r.y), r.width, r.height) && p.At(run().X(r.x), run().Y(r.y)) == kGround);
     }
+    // Waits (bounded) until the window lies where the program places it.
+    static ::testing::AssertionResult WaitPlaced(const std::string& window, const Rect& want)
+    {
+        Rect got;
+        const auto same = [&] {
+            return x().Geometry(window, &got) && got.x == want.x && got.y == want.y && got.width == want.width &&
+                   got.height == want.height;
+        };
+        if (WaitFor(same))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "at " << got.x << "," << got.y << " " << got.width << " x " << got.height
+                                             << ", not at " << want.x << "," << want.y << " " << want.width << " x "
+                                             << want.height;
+    }
+    static RECT MainWindowRect() { return WindowRectOf(run().frame, ThickFrame()); }
+
     static bool ButtonDiffers(const Picture& p, const Picture& before, const Rect& r)
     {
         return p.Differences(before, run().X(r.x), run().Y(r.y), r.width, r.height) > 0;
@@ -422,6 +489,9 @@ TEST_F(Scenario, TheOnlineButtonOpensTheOnlineDialog)
     EXPECT_TRUE(d.x >= run().frame.x && d.y >= run().frame.y && d.x + d.width <= run().frame.x + run().frame.width &&
                 d.y + d.height <= run().frame.y + run().frame.height)
         << "the dialog lies outside the main window at " << d.x << "," << d.y;
+    EXPECT_TRUE(WaitPlaced(run().dialog, DialogOver(MainWindowRect(), PlatformDluToPixelsX(kOnlineDluW),
+                                                     PlatformDluToPixelsY(kOnlineDluH), DialogFrame())))
+        << "the Online dialog is not centred over the main window";
     EXPECT_FALSE(x().Capture().Uniform(d.x + kUnitField.x, d.y + kUnitField.y, kUnitField.width, kUnitField.height))
         << "the dialog lists no unit";
     EXPECT_EQ(log().FindLine(from, {"rx remote"}), -1) << "remote mode before the dialog's OK";
@@ -635,11 +705,19 @@ TEST_F(Scenario, NewProjectFromTheTemplate)
     const std::string list = NewWindow("^Project$");
     ASSERT_FALSE(list.empty()) << "the project list did not open";
     Shot("project-list", list);
+    // No window manager places them: the list sets its client size centred
+    // on the main window, the create dialog sits centred over the list.
+    EXPECT_TRUE(WaitPlaced(list, ClientCentredOn(MainWindowRect(), kPrjListW, kPrjListH, ThickFrame())))
+        << "the project list is not centred on the main window";
     Rect r;
     ASSERT_TRUE(x().Geometry(list, &r));
+    const RECT listRect = WindowRectOf(r, ThickFrame());
     ASSERT_TRUE(x().Click(r.x + 38, r.y + 22));   // NEW
     const std::string create = NewWindow("^Create New Project$");
     ASSERT_FALSE(create.empty()) << "NEW did not open \"Create New Project\"";
+    EXPECT_TRUE(WaitPlaced(create, DialogOver(listRect, PlatformDluToPixelsX(kCreateDluW),
+                                              PlatformDluToPixelsY(kCreateDluH), DialogFrame())))
+        << "\"Create New Project\" is not centred over the project list";
     ASSERT_TRUE(x().Geometry(create, &r));
     // Places of the dialog's controls: its units are 3/2 pixels across, 13/8 down.
     ASSERT_TRUE(x().Click(r.x + 128, r.y + 140));   // Load Template

@@ -11,9 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +29,7 @@
 #include "foundation/LMutex.h"
 #include "platform/app_resource.h"
 #include "platform/gdiplus.h"
+#include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "tests/e2e/e2e_protocol.h"
 #include "tests/e2e/x_session.h"
@@ -149,6 +152,39 @@ Rect ClientCentredOn(const RECT& other, int clientW, int clientH, const NonClien
     const int w = clientW + 2 * n.side, h = clientH + n.top + n.bottom;
     const int cx = (other.left + other.right) / 2, cy = (other.top + other.bottom) / 2;
     return ShownAt(cx - w / 2, cy - h / 2, clientW, clientH, n);
+}
+
+// The program's question box (one line of text, two buttons) from its
+// template: its place as created, centred over the main window, and its
+// client size once it has grown to the line's extent in the dialog font and
+// made room for the buttons centred under the line. Another question's text
+// gives another size.
+constexpr int kBoxDluW = 178, kBoxDluH = 53;
+constexpr int kBoxLineDluX = 48, kBoxLineDluW = 120, kBoxLineDluH = 12;
+constexpr int kBoxButtonDluW = 50;
+
+Rect QuestionBoxOver(const RECT& owner, const char* text)
+{
+    SIZE extent{};
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, PlatformGetDialogFont());
+    GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &extent);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    const int lineW = PlatformDluToPixelsX(kBoxLineDluW);
+    const int dx = std::max(0, static_cast<int>(extent.cx) - lineW);
+    const int dy = std::max(0, static_cast<int>(extent.cy) - PlatformDluToPixelsY(kBoxLineDluH));
+    const NonClient n = DialogFrame();
+    Rect box = DialogOver(owner, PlatformDluToPixelsX(kBoxDluW), PlatformDluToPixelsY(kBoxDluH), n);
+    box.width += dx;
+    box.height += dy;
+    const int button = PlatformDluToPixelsX(kBoxButtonDluW);
+    const int offset = std::max(0, (lineW + dx) / 2 - (2 * button + 20) / 2);
+    const int right = PlatformDluToPixelsX(kBoxLineDluX) + offset + 2 * button + 20;
+    // The box measures its window's width against the buttons' client edge.
+    if (box.width + 2 * n.side < right + 20)
+        box.width = right + 20 - 2 * n.side;
+    return box;
 }
 
 // What every step shares: the display, the program, its main window and the log.
@@ -771,6 +807,8 @@ TEST_F(Scenario, OfflineAfterTheQuestionSendsRemoteModeOffFreesTheLockAndDarkens
     const std::string box = NewWindow("^Ostrel Helm$");
     ASSERT_FALSE(box.empty()) << "no question before going offline";
     Shot("offline-question", box);
+    EXPECT_TRUE(WaitPlaced(box, QuestionBoxOver(MainWindowRect(), "Are you sure you want to change to Offline state?")))
+        << "the box is not the size and place of \"Are you sure you want to change to Offline state?\"";
     ASSERT_TRUE(x().Keys(box, {"Return"}));
     ASSERT_GE(Wait(from, {"rx remote " + std::string(kRemoteOff)}), 0) << "no remote mode off";
     EXPECT_TRUE(WaitFor([] { return LockFree(); })) << "the device lock is still held";

@@ -343,10 +343,11 @@ TEST_F(MarkerWindow, DeleteSelectsTheRowThenInItsPlaceOrTheLast)
     Key(VK_BACK);
     EXPECT_EQ(Numbers(), (std::vector<LONG>{1}));
     EXPECT_EQ(body->GetCurrentIndex(), 0);
-    // Under the lock Delete, Enter, SET and UPDATE only blink.
+    // Under the lock Delete, Backspace, Enter, SET and UPDATE only blink.
     *GetHelmLockManager().GetLockFlag() = 1;
     const std::function<void()> actions[] = {
         [&] { Key(VK_DELETE); },
+        [&] { Key(VK_BACK); },
         [&] { Key(VK_RETURN); },
         [&] { ClickButton(0); },
         [&] { ClickButton(1); },

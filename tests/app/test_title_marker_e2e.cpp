@@ -137,16 +137,24 @@ TEST_F(TitleMarkerEndToEnd, TitleAndInformationFollowTheUnitSaveAndInitialise)
     Quiet();
     EXPECT_EQ(ControlsOf(3).size(), 1u);
 
-    // Initialize online: only "Play Status", command 22 with 01 00 after the four operands.
+    // Initialize online: command 22 with the item flags in two 7-bit bytes
+    // after the four operands; Clear All sends none (00 00), "Play Status"
+    // alone 01 00.
+    program->Command(kCmdInitialize);
+    ASSERT_TRUE(InitializeOpen());
+    InitializeClick(1063);   // Clear All
+    InitializeClick(1);
+    EXPECT_FALSE(InitializeOpen());
+    ASSERT_TRUE(RunUntil([&] { return lists->InitialisedItems() == std::vector<int>{0} && !AnyProgressOpen(); }));
     program->Command(kCmdInitialize);
     ASSERT_TRUE(InitializeOpen());
     InitializeClick(1063);   // Clear All
     InitializeClick(1006);   // Play Status
     InitializeClick(1);
     EXPECT_FALSE(InitializeOpen());
-    ASSERT_TRUE(RunUntil([&] { return lists->InitialisedItems() == std::vector<int>{0x80} && !AnyProgressOpen(); }));
-    ASSERT_EQ(ControlsOf(22).size(), 1u);
-    EXPECT_EQ(ControlsOf(22)[0], "F0 41 7F 00 00 57 11 09 00 16 00 00 00 00 00 01 00 60 F7");
+    ASSERT_TRUE(RunUntil([&] { return lists->InitialisedItems() == std::vector<int>{0, 0x80} && !AnyProgressOpen(); }));
+    EXPECT_EQ(ControlsOf(22), (std::vector<std::string>{"F0 41 7F 00 00 57 11 09 00 16 00 00 00 00 00 00 00 61 F7",
+                                                        "F0 41 7F 00 00 57 11 09 00 16 00 00 00 00 00 01 00 60 F7"}));
 
     // Offline: the title keeps only its image and both buttons are unavailable.
     GoOffline();

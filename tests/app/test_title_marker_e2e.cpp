@@ -9,6 +9,7 @@
 #include "recorder/MarkerManager.h"
 #include "recorder/PrmNotifier.h"
 #include "recorder/RcdrPrmRW.h"
+#include "tests/app/online_dialog_probe.h"
 #include "tests/app/program_online_util.h"
 #include "tests/app/program_run.h"
 #include "tests/app/title_marker_probe.h"
@@ -176,6 +177,39 @@ TEST_F(TitleMarkerEndToEnd, TitleAndInformationFollowTheUnitSaveAndInitialise)
     EXPECT_EQ(u->unit.ReceivedCount(), sent);
 }
 
+TEST_F(TitleMarkerEndToEnd, SaveFailsOnTheUnitsCodeOrWithoutAnAnswerIn30Seconds)
+{
+    StartOnline();
+    state->SetStatus(SimUnitState::kEditFlag, 1);
+    ASSERT_TRUE(RunUntil([] { return ReadTitle().savePosition == 0; }));
+
+    // A unit that never answers: "Now processing..." stays 30 s, then the failure.
+    lists->SetSilent(true);
+    ClickSave();
+    EXPECT_EQ(ProgressText(), "Now processing... / Now processing...");
+    Run(29800);
+    EXPECT_TRUE(AnyProgressOpen());
+    ASSERT_TRUE(RunUntil([] { return !AnyProgressOpen(); }, 1000));
+    EXPECT_EQ(OpenNoticeTexts(), std::vector<std::string>{"Project save failed.\t (icon)"});
+    CloseNotices();
+    EXPECT_EQ(ReadTitle().savePosition, 0);
+
+    // A failure code of the unit's: the same notice; still unsaved, so save
+    // stays available and saves on the next click.
+    lists->SetSilent(false);
+    lists->FailNext(5);
+    ClickSave();
+    ASSERT_TRUE(RunUntil([] { return !AnyProgressOpen(); }));
+    EXPECT_EQ(OpenNoticeTexts(), std::vector<std::string>{"Project save failed.\t (icon)"});
+    CloseNotices();
+    EXPECT_EQ(ReadTitle().savePosition, 0);
+    ClickSave();
+    ASSERT_TRUE(RunUntil([] { return ReadTitle().savePosition == 1 && !AnyProgressOpen(); }));
+    EXPECT_TRUE(OpenNoticeTexts().empty());
+    EXPECT_EQ(ControlsOf(3).size(), 3u);
+    EXPECT_EQ(state->SaveCount(), 3);
+}
+
 TEST_F(TitleMarkerEndToEnd, MarkersSetUpdatedRenamedMovedDeletedAndLocated)
 {
     state->SetMarker(0, 10 * kSecond, "Chorus");
@@ -184,6 +218,12 @@ TEST_F(TitleMarkerEndToEnd, MarkersSetUpdatedRenamedMovedDeletedAndLocated)
     StartOnline();
     ASSERT_TRUE(RunUntil([] { return GetMarkerManager().GetMarkerCount() == 3; }));
 
+    // A double click on the time bar's marker counter opens the window, as
+    // the Marker command does.
+    MarkerCounterDoubleClick();
+    ASSERT_TRUE(MarkerWindowOpen());
+    CloseMarkerWindow();
+    ASSERT_FALSE(MarkerWindowOpen());
     program->Command(kCmdMarker);
     ASSERT_TRUE(MarkerWindowOpen());
     EXPECT_EQ(Numbers(), (std::vector<long>{1, 2, 0}));
@@ -241,6 +281,13 @@ TEST_F(TitleMarkerEndToEnd, MarkersSetUpdatedRenamedMovedDeletedAndLocated)
     ASSERT_TRUE(RunUntil([] { return MarkerPositionRow() == -1; }));
     MarkerKey(VK_RETURN);
     ASSERT_TRUE(RunUntil([&] { return transport->SongPosition() == 10 * kSecond && MarkerPositionRow() == 1; }));
+    // The transport bar's CLEAR: the unit clears the last marker at or before
+    // the play position (number 3, the later of the two at 10 s); the list follows.
+    ClickTransportRequest(6);
+    ASSERT_TRUE(RunUntil([&] { return Numbers() == std::vector<long>{1, 0}; }));
+    EXPECT_FALSE(state->MarkerInUse(3));
+    EXPECT_EQ(state->MarkerRequests(), (std::vector<int>{5, 23, 6}));
+    EXPECT_EQ(MarkerPositionRow(), 1);
     program->Command(kCmdMarker);
     EXPECT_TRUE(MarkerWindowOpen());
 

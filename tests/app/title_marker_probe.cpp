@@ -1,13 +1,17 @@
 #include "tests/app/title_marker_probe.h"
 
+#include <functional>
+
 #include "app/DlgInitAbout.h"
 #include "app/DlgMarker.h"
 #include "app/DlgProgress.h"
 #include "app/MainFrame.h"
+#include "app/TimeBar.h"
 #include "app/TitlePanes.h"
 #include "app/TransportBar.h"
 #include "panes/LPaneRoot.h"
 #include "panes/LPopupEditCtrl.h"
+#include "platform/app_resource.h"
 #include "platform/gui.h"
 #include "platform/testclock.h"
 #include "platform/wndtest.h"
@@ -117,6 +121,36 @@ InfoTexts ReadInfo()
 
 void ClickSave() { ClickPane(InMain<CPaneBtnPrjSave>()); }
 
+void ClickTransportRequest(int code)
+{
+    CMainFrame* main = GetMainFrame();
+    std::function<CPaneBtnRcdrReqTrans*(LPane*)> find = [&find, code](LPane* pane) -> CPaneBtnRcdrReqTrans* {
+        if (auto* b = dynamic_cast<CPaneBtnRcdrReqTrans*>(pane); b && b->GetCode() == code)
+            return b;
+        for (LPane* child = pane->GetFirstChild(); child; child = child->GetNextSibling())
+            if (CPaneBtnRcdrReqTrans* b = find(child))
+                return b;
+        return nullptr;
+    };
+    if (main && main->GetRootPaneWnd())
+        ClickPane(find(main->GetRootPaneWnd()));
+}
+
+void MarkerCounterDoubleClick()
+{
+    CPaneMarkerInfo* counter = InMain<CPaneMarkerInfo>();
+    if (!counter || !counter->GetRoot())
+        return;
+    const CPoint p = counter->GetRootRect().CenterPoint();
+    const HWND hwnd = counter->GetRoot()->GetSafeHwnd();
+    PlatformAdvanceClock(1000);
+    for (int i = 0; i < 2; ++i) {
+        PlatformInputMouse(hwnd, PlatformMouse::LeftDown, p.x, p.y);
+        PlatformInputMouse(hwnd, PlatformMouse::LeftUp, p.x, p.y);
+    }
+    PlatformProcessEvents();
+}
+
 bool AnyProgressOpen()
 {
     CMainFrame* main = GetMainFrame();
@@ -125,6 +159,25 @@ bool AnyProgressOpen()
     bool found = false;
     main->GetChildWindows().Walk<LWindow>([&found](LWindow* w) { found = found || dynamic_cast<CDlgProgress*>(w); });
     return found;
+}
+
+std::string ProgressText()
+{
+    CMainFrame* main = GetMainFrame();
+    if (!main)
+        return "(none)";
+    CDlgProgress* dialog = nullptr;
+    main->GetChildWindows().Walk<LWindow>([&dialog](LWindow* w) {
+        if (auto* d = dynamic_cast<CDlgProgress*>(w))
+            dialog = d;
+    });
+    if (!dialog)
+        return "(none)";
+    char caption[64] = {};
+    char line[64] = {};
+    ::GetWindowText(dialog->GetSafeHwnd(), caption, sizeof caption);
+    ::GetWindowText(::GetDlgItem(dialog->GetSafeHwnd(), IDC_STATIC), line, sizeof line);
+    return std::string(caption) + " / " + line;
 }
 
 void MainWindowPicture(const char* name)
@@ -141,6 +194,13 @@ void MainWindowPicture(const char* name)
 }
 
 bool MarkerWindowOpen() { return CDlgMarker::GetOpen() != nullptr; }
+
+void CloseMarkerWindow()
+{
+    if (CDlgMarker* dialog = CDlgMarker::GetOpen())
+        dialog->Close();
+    PlatformProcessEvents();
+}
 
 std::vector<MarkerRow> MarkerRows()
 {

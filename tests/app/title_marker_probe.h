@@ -24,11 +24,18 @@ InfoTexts ReadInfo();
 void ClickSave();
 // Whether a progress dialog is open over the main window.
 bool AnyProgressOpen();
+// The open progress dialog's caption and line, "caption / line".
+std::string ProgressText();
+// A click on the transport bar's request button of this code.
+void ClickTransportRequest(int code);
+// A double click on the marker counter of the time bar.
+void MarkerCounterDoubleClick();
 // A picture of the main window under <build>/screenshots/app/.
 void MainWindowPicture(const char* name);
 
 // The marker window.
 bool MarkerWindowOpen();
+void CloseMarkerWindow();
 struct MarkerRow {
     long number;
     std::string name;

@@ -164,6 +164,6 @@ void SimUnitState::OnProjectControl(SimRecorder&, uint8_t code, const uint8_t*, 
 {
     if (code != kSaveCode)
         return;
+    // SimLists answers it and clears the edit flag only when the save succeeds.
     ++m_saves;
-    SetUnitEdited(m_unit, false);
 }

@@ -8,8 +8,8 @@
 // program's own marker writes (names, positions, in-use) are stored and
 // echoed by the unit core.
 //
-// Saving: project control 3 clears the edit flag (reported when it was set); the results
-// come from SimLists, which answers every project control.
+// Saving: project control 3 is counted; SimLists, which answers every project
+// control, clears the edit flag (reported when it was set) when the save succeeds.
 //
 // Status: the system-temporary values the information panes show (clock
 // lock, port links, remaining time, recording tracks, free-space factors,

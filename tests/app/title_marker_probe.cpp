@@ -59,6 +59,16 @@ void ClickAt(HWND hwnd, CPoint p)
     PlatformProcessEvents();
 }
 
+void DoubleClickAt(HWND hwnd, CPoint p)
+{
+    PlatformAdvanceClock(1000);
+    for (int i = 0; i < 2; ++i) {
+        PlatformInputMouse(hwnd, PlatformMouse::LeftDown, p.x, p.y);
+        PlatformInputMouse(hwnd, PlatformMouse::LeftUp, p.x, p.y);
+    }
+    PlatformProcessEvents();
+}
+
 void ClickPane(LPane* pane)
 {
     if (!pane || !pane->GetRoot())
@@ -141,14 +151,7 @@ void MarkerCounterDoubleClick()
     CPaneMarkerInfo* counter = InMain<CPaneMarkerInfo>();
     if (!counter || !counter->GetRoot())
         return;
-    const CPoint p = counter->GetRootRect().CenterPoint();
-    const HWND hwnd = counter->GetRoot()->GetSafeHwnd();
-    PlatformAdvanceClock(1000);
-    for (int i = 0; i < 2; ++i) {
-        PlatformInputMouse(hwnd, PlatformMouse::LeftDown, p.x, p.y);
-        PlatformInputMouse(hwnd, PlatformMouse::LeftUp, p.x, p.y);
-    }
-    PlatformProcessEvents();
+    DoubleClickAt(counter->GetRoot()->GetSafeHwnd(), counter->GetRootRect().CenterPoint());
 }
 
 bool AnyProgressOpen()
@@ -238,14 +241,7 @@ void MarkerDoubleClick(long row, int x)
     if (!body)
         return;
     const CRect r = body->GetRootRect();
-    const CPoint p(r.left + x, r.top + static_cast<int>(row) * 18 + 9);
-    const HWND hwnd = body->GetRoot()->GetSafeHwnd();
-    PlatformAdvanceClock(1000);
-    for (int i = 0; i < 2; ++i) {
-        PlatformInputMouse(hwnd, PlatformMouse::LeftDown, p.x, p.y);
-        PlatformInputMouse(hwnd, PlatformMouse::LeftUp, p.x, p.y);
-    }
-    PlatformProcessEvents();
+    DoubleClickAt(body->GetRoot()->GetSafeHwnd(), CPoint(r.left + x, r.top + static_cast<int>(row) * 18 + 9));
 }
 
 bool MarkerTypeAndEnter(const std::string& text)

@@ -876,11 +876,19 @@ TEST_F(BarOnline, TransportButtonsActOnThePressAndTheSwitchesOnTheRelease)
         BarPane pane;
         std::vector<int> onPress;     // transport requests
         std::vector<int> onRelease;
+        std::vector<int> mmcOnPress;  // machine control; none follows on the release
     };
     const Case cases[] = {
-        {"A-B", BarPane::AB, {15}, {}},
-        {"song next in play mode 0 asks first", BarPane::SongNext, {}, {}},
-        {"play mode: the next mode, on the release", BarPane::PlayMode, {}, {14}},
+        {"to start", BarPane::ToStart, {7}, {}, {}},
+        {"to end", BarPane::ToEnd, {8}, {}, {}},
+        {"marker set", BarPane::MarkerSet, {5}, {}, {}},
+        {"marker clear", BarPane::MarkerClear, {6}, {}, {}},
+        {"call", BarPane::Call, {9}, {}, {}},
+        {"A-B", BarPane::AB, {15}, {}, {}},
+        {"song next in play mode 0 asks first", BarPane::SongNext, {}, {}, {}},
+        {"play mode: the next mode, on the release", BarPane::PlayMode, {}, {14}, {}},
+        {"record", BarPane::Record, {}, {}, {6}},
+        {"stop", BarPane::Stop, {}, {}, {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -891,11 +899,13 @@ TEST_F(BarOnline, TransportButtonsActOnThePressAndTheSwitchesOnTheRelease)
         PlatformInputMouse(hwnd, PlatformMouse::LeftDown, at.x, at.y);
         Quiet();
         EXPECT_EQ(Requests(), c.onPress);
+        EXPECT_EQ(Mmc(), c.mmcOnPress);
         PlatformInputMouse(hwnd, PlatformMouse::LeftUp, at.x, at.y);
         Quiet();
         std::vector<int> all = c.onPress;
         all.insert(all.end(), c.onRelease.begin(), c.onRelease.end());
         EXPECT_EQ(Requests(), all);
+        EXPECT_EQ(Mmc(), c.mmcOnPress);
         while (!OpenConfirmTexts().empty())
             ClickConfirm(ConfirmButton::Cancel);
     }

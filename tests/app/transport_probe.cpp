@@ -41,6 +41,18 @@ T* Find()
     return FindIn<T>(Root());
 }
 
+// The request button sending that code.
+LPane* RequestButton(int code, LPane* pane)
+{
+    for (LPane* p = pane ? pane->GetFirstChild() : nullptr; p; p = p->GetNextSibling()) {
+        if (auto* button = dynamic_cast<CPaneBtnRcdrReqTrans*>(p); button && button->GetCode() == code)
+            return button;
+        if (LPane* found = RequestButton(code, p))
+            return found;
+    }
+    return nullptr;
+}
+
 LPane* PaneOf(BarPane which)
 {
     switch (which) {
@@ -56,6 +68,12 @@ LPane* PaneOf(BarPane which)
     case BarPane::PlayMode: return Find<CPaneTrnsPlayMode>();
     case BarPane::PlayTime: return Find<CPanePlayTime>();
     case BarPane::Tracker: return Find<CPaneTimeTracker>();
+    case BarPane::SyncSource: return Find<CPaneSyncSrc>();
+    case BarPane::ToStart: return RequestButton(RCDR_REQ_TRANS_TO_START, Root());
+    case BarPane::ToEnd: return RequestButton(RCDR_REQ_TRANS_TO_END, Root());
+    case BarPane::MarkerSet: return RequestButton(RCDR_REQ_TRANS_SET, Root());
+    case BarPane::MarkerClear: return RequestButton(RCDR_REQ_TRANS_CLEAR, Root());
+    case BarPane::Call: return RequestButton(RCDR_REQ_TRANS_CALL, Root());
     }
     return nullptr;
 }
@@ -220,22 +238,39 @@ bool SongEditorOpen()
     return body && body->GetOpenEditor() != nullptr;
 }
 
-unsigned WindowPixel(int x, int y)
+std::vector<unsigned> WindowPixels(const RECT& rect)
 {
+    std::vector<unsigned> pixels;
     LPaneRoot* root = Root();
     if (!root)
-        return 0xFFFFFFFFu;
+        return pixels;
     PlatformFlushPaints();
     HBITMAP image = PlatformCopyWindowImage(root->GetSafeHwnd());
     if (!image)
-        return 0xFFFFFFFFu;
+        return pixels;
     HDC dc = ::CreateCompatibleDC(nullptr);
     HGDIOBJ old = ::SelectObject(dc, image);
-    const COLORREF c = ::GetPixel(dc, x, y);
+    for (LONG y = rect.top; y < rect.bottom; ++y)
+        for (LONG x = rect.left; x < rect.right; ++x)
+            pixels.push_back(::GetPixel(dc, x, y));
     ::SelectObject(dc, old);
     ::DeleteDC(dc);
     ::DeleteObject(image);
-    return c;
+    return pixels;
+}
+
+unsigned WindowPixel(int x, int y)
+{
+    const std::vector<unsigned> one = WindowPixels(RECT{x, y, x + 1, y + 1});
+    return one.empty() ? 0xFFFFFFFFu : one[0];
+}
+
+void RepaintWindow()
+{
+    if (LPaneRoot* root = Root()) {
+        ::InvalidateRect(root->GetSafeHwnd(), nullptr, FALSE);
+        PlatformFlushPaints();
+    }
 }
 
 std::vector<std::string> OpenConfirmTexts()

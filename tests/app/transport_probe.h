@@ -10,7 +10,11 @@
 
 namespace apptest {
 
-enum class BarPane { Online, Lock, AB, SongPrev, SongNext, Stop, Play, Record, Preview, PlayMode, PlayTime, Tracker };
+enum class BarPane {
+    Online, Lock, AB, SongPrev, SongNext, Stop, Play, Record, Preview, PlayMode, PlayTime, Tracker, SyncSource,
+    // The request buttons: to start, to end, marker set, marker clear, call.
+    ToStart, ToEnd, MarkerSet, MarkerClear, Call
+};
 
 // The main window's root pane window and the pane's rectangle in it; false
 // while there is none.
@@ -50,6 +54,10 @@ void OpenNotice(const char* text);
 
 // A pixel of the main window's root pane window as shown now (0x00BBGGRR).
 unsigned WindowPixel(int x, int y);
+// The pixels of a rectangle of it, row by row, as shown now.
+std::vector<unsigned> WindowPixels(const RECT& rect);
+// Invalidates the whole root pane window and paints it.
+void RepaintWindow();
 
 // Pictures of the bar and of the song list frame for review.
 void TransportBarPicture(const char* name);

@@ -7,6 +7,7 @@
 #include "recorder/GenListManager.h"
 #include "recorder/LibMsgManager.h"
 #include "recorder/RcdrPrmRW.h"
+#include "recorder/TimeCode.h"
 #include "platform/wndtest.h"
 #include "tests/app/monitor_dial_probe.h"
 #include "tests/app/online_dialog_probe.h"
@@ -504,6 +505,28 @@ TEST_F(BarOnline, ATypedTimeAndEnterLocatesAndTheWheelStepsAtOnce)
     EXPECT_FALSE(PlayTimeHasFocus());
     EXPECT_TRUE(Locates().empty());
 
+    // Frames typed at 30 per second that the unit's new rate (25) no longer
+    // allows: Enter locates nothing and still leaves the field.
+    const int ratePos = SimMap::FindPosition(SimMap::kProject, 7, 0);
+    ASSERT_GE(ratePos, 0);
+    ASSERT_EQ(GetPrjTcType(), TC_30);
+    Apart();
+    DoubleClick(hwnd, POINT{r.left + 100, r.top + 10});
+    ASSERT_TRUE(PlayTimeHasFocus());
+    Key('2');
+    Key('7');
+    ASSERT_TRUE(PlayTimeEditing());
+    u->unit.SetValue(SimMap::kProject, 0, ratePos, 3);
+    u->unit.SendParameters(SimMap::kProject, 0, ratePos, 1);
+    ASSERT_TRUE(RunUntil([] { return GetPrjTcType() == TC_25; }, 500));
+    Key(VK_RETURN);
+    EXPECT_FALSE(PlayTimeHasFocus());
+    EXPECT_FALSE(PlayTimeEditing());
+    EXPECT_TRUE(Locates().empty());
+    u->unit.SetValue(SimMap::kProject, 0, ratePos, 0);
+    u->unit.SendParameters(SimMap::kProject, 0, ratePos, 1);
+    ASSERT_TRUE(RunUntil([] { return GetPrjTcType() == TC_30; }, 500));
+
     // With the focus the wheel steps the field at once: one locate a notch.
     Apart();
     DoubleClick(hwnd, seconds);
@@ -910,6 +933,23 @@ TEST_F(BarOnline, TransportButtonsActOnThePressAndTheSwitchesOnTheRelease)
             ClickConfirm(ConfirmButton::Cancel);
     }
     ASSERT_TRUE(RunUntil([] { return GetTxPrmRW().GetValue(PRMID_PRJ_PLAY_MODE) == 1; }, 500));
+
+    // At its maximum (6) the play mode asks for its minimum.
+    const int modePos = SimMap::FindPosition(SimMap::kProject, 18, 0);
+    ASSERT_GE(modePos, 0);
+    u->unit.SetValue(SimMap::kProject, 0, modePos, 6);
+    u->unit.SendParameters(SimMap::kProject, 0, modePos, 1);
+    ASSERT_TRUE(RunUntil([] { return GetTxPrmRW().GetValue(PRMID_PRJ_PLAY_MODE) == 6; }, 500));
+    Apart();
+    u->unit.ClearReceived();
+    {
+        HWND hwnd = nullptr;
+        const POINT mode = Centre(BarPane::PlayMode, hwnd);
+        Click(hwnd, mode);
+    }
+    EXPECT_EQ(Requests(), std::vector<int>{14});
+    EXPECT_EQ(u->unit.Value(SimMap::kProject, 0, modePos), 0);
+    ASSERT_TRUE(RunUntil([] { return GetTxPrmRW().GetValue(PRMID_PRJ_PLAY_MODE) == 0; }, 500));
 
     // The lock switch turns on with the release; its lamp follows the switch.
     Apart();

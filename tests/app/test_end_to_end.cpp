@@ -610,6 +610,38 @@ TEST_F(BarOnline, EnterOnASongAndOkLoadsItWithoutTheSaveQuestionWhenUnedited)
     ASSERT_TRUE(RunUntil([] { return SongRows().size() == 4 && SongRows()[3] == "Renamed"; }));
     EXPECT_TRUE(OpenConfirmTexts().empty());
     EXPECT_EQ(SongCurrentRow(), 1);   // the list change keeps the row
+
+    // A load the unit fails: the text as written, the loaded song stays.
+    RECT third{};
+    ASSERT_TRUE(SongRowAt(2, hwnd, third));
+    Apart();
+    Click(hwnd, POINT{third.left + 60, third.top + 8});
+    Key(VK_RETURN);
+    ASSERT_EQ(OpenConfirmTexts(), std::vector<std::string>{"Do you want to load \"Project A song 2\" ?"});
+    lists->FailNext(7);
+    ClickConfirm(ConfirmButton::Ok);
+    ASSERT_TRUE(RunUntil([] { return !ProgressOpen() && !OpenNoticeTexts().empty(); }));
+    EXPECT_EQ(OpenNoticeTexts(), std::vector<std::string>{"Load song failed.\t (icon)"});
+    EXPECT_EQ(lists->ControlCodes(), (std::vector<int>{13, 13}));
+    EXPECT_EQ(lists->CurrentSong(), 1);
+    CloseNotices();
+
+    // A reload with the song edited asks no save question: it loads at once.
+    const int editPos = SimMap::FindPosition(SimMap::kSystemTemp, 28, 0);   // the edited flag
+    ASSERT_GE(editPos, 0);
+    u->unit.SetValue(SimMap::kSystemTemp, 0, editPos, 1);
+    u->unit.SendParameters(SimMap::kSystemTemp, 0, editPos, SimMap::RowAt(SimMap::kSystemTemp, editPos).size);
+    ASSERT_TRUE(RunUntil([] { return GetTxPrmRW().GetValue(PRMID_ST_EDIT_FLAG) == 1; }, 500));
+    Apart();
+    Click(hwnd, POINT{row.left + 60, row.top + 8});
+    Key(VK_RETURN);
+    ASSERT_EQ(OpenConfirmTexts(), std::vector<std::string>{"Do you want to reload \"Project A song 1\" ?"});
+    ClickConfirm(ConfirmButton::Ok);
+    EXPECT_TRUE(OpenConfirmTexts().empty());
+    ASSERT_TRUE(RunUntil([&] { return lists->ControlCodes().size() == 3 && !ProgressOpen(); }));
+    EXPECT_EQ(lists->ControlCodes(), (std::vector<int>{13, 13, 13}));
+    EXPECT_TRUE(OpenConfirmTexts().empty());
+    EXPECT_TRUE(OpenNoticeTexts().empty());
 }
 
 TEST_F(BarOnline, DraggingASongBelowAnotherSendsTheMoveAndNothingOnItsOwnPlace)
@@ -831,6 +863,21 @@ TEST_F(BarOnline, RenamingInPlaceSendsTheNewNameAndNothingForTheSameName)
     Run(100);
     EXPECT_TRUE(lists->ControlCodes().empty());
 
+    // A new name the unit fails to take: the text as written, the old name stays.
+    Apart();
+    doubleClick(name);
+    ASSERT_TRUE(SongEditorOpen());
+    for (UINT vk : {UINT('O'), UINT('O'), UINT('P'), UINT('S')})
+        Key(vk, PLATFORM_MOD_SHIFT);
+    lists->FailNext(7);
+    Key(VK_RETURN);
+    ASSERT_TRUE(RunUntil([] { return !ProgressOpen() && !OpenNoticeTexts().empty(); }));
+    EXPECT_EQ(OpenNoticeTexts(), std::vector<std::string>{"Song name change failed.\t (icon)"});
+    EXPECT_EQ(lists->ControlCodes(), std::vector<int>{15});
+    CloseNotices();
+    Run(100);
+    EXPECT_EQ(SongRows()[1], "Project A song 1");
+
     // A new name goes out as project control 15 under its progress dialog.
     Apart();
     doubleClick(name);
@@ -838,8 +885,8 @@ TEST_F(BarOnline, RenamingInPlaceSendsTheNewNameAndNothingForTheSameName)
     for (UINT vk : {UINT('T'), UINT('A'), UINT('K'), UINT('E')})
         Key(vk, PLATFORM_MOD_SHIFT);
     Key(VK_RETURN);
-    ASSERT_TRUE(RunUntil([&] { return !lists->ControlCodes().empty() && !ProgressOpen(); }));
-    EXPECT_EQ(lists->ControlCodes(), std::vector<int>{15});
+    ASSERT_TRUE(RunUntil([&] { return lists->ControlCodes().size() == 2 && !ProgressOpen(); }));
+    EXPECT_EQ(lists->ControlCodes(), (std::vector<int>{15, 15}));
     ASSERT_TRUE(RunUntil([] { return SongRows().size() == 4 && SongRows()[1] == "TAKE"; }));
 
     // A double click in the mark column asks to load instead.

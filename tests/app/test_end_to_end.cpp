@@ -1024,6 +1024,10 @@ TEST_F(BarOnline, TransportButtonsActOnThePressAndTheSwitchesOnTheRelease)
     Apart();
     const POINT online = Centre(BarPane::Online, hwnd);
     EXPECT_EQ(BarLamp(BarPane::Online), 1);
+    RECT sync{};
+    ASSERT_TRUE(BarPaneAt(BarPane::SyncSource, hwnd, sync));
+    Run(50);
+    const std::vector<unsigned> syncOnline = WindowPixels(sync);
     PlatformInputMouse(hwnd, PlatformMouse::LeftDown, online.x, online.y);
     Quiet();
     EXPECT_TRUE(OpenConfirmTexts().empty());
@@ -1033,6 +1037,14 @@ TEST_F(BarOnline, TransportButtonsActOnThePressAndTheSwitchesOnTheRelease)
     ClickConfirm(ConfirmButton::Ok);
     ASSERT_TRUE(RunUntil([] { return GetOnlineManager().GetState() == ONLINE_OFFLINE; }));
     EXPECT_EQ(BarLamp(BarPane::Online), 0);
+    // The sync lamp is blank already, by the redraw going offline queued: a
+    // redraw of the lamp now changes nothing.
+    const std::vector<unsigned> syncShown = WindowPixels(sync);
+    RedrawBarPane(BarPane::SyncSource);
+    const std::vector<unsigned> syncBlank = WindowPixels(sync);
+    ASSERT_FALSE(syncBlank.empty());
+    EXPECT_NE(syncOnline, syncBlank);
+    EXPECT_EQ(syncShown, syncBlank);
 }
 
 TEST_F(BarOnline, TheSongStepByPlayModePlaceAndTransportState)

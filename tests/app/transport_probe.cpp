@@ -265,10 +265,10 @@ unsigned WindowPixel(int x, int y)
     return one.empty() ? 0xFFFFFFFFu : one[0];
 }
 
-void RepaintWindow()
+void RedrawBarPane(BarPane which)
 {
-    if (LPaneRoot* root = Root()) {
-        ::InvalidateRect(root->GetSafeHwnd(), nullptr, FALSE);
+    if (LPane* pane = PaneOf(which)) {
+        pane->Redraw();
         PlatformFlushPaints();
     }
 }

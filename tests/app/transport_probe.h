@@ -56,8 +56,8 @@ void OpenNotice(const char* text);
 unsigned WindowPixel(int x, int y);
 // The pixels of a rectangle of it, row by row, as shown now.
 std::vector<unsigned> WindowPixels(const RECT& rect);
-// Invalidates the whole root pane window and paints it.
-void RepaintWindow();
+// Paints a pane now, through its parents where it is transparent.
+void RedrawBarPane(BarPane which);
 
 // Pictures of the bar and of the song list frame for review.
 void TransportBarPicture(const char* name);

@@ -691,6 +691,24 @@ TEST_F(BarOnline, DraggingASongBelowAnotherSendsTheMoveAndNothingOnItsOwnPlace)
     EXPECT_TRUE(u->unit.ReceivedOf(SimMsgKind::ProjectControl).empty());
     EXPECT_GT(GetHelmLockManager().GetRefusalCountdown(), 0);
     LPrmListenerVar<char>::StoreVar(GetHelmLockManager().GetLockFlag(), 0);
+
+    // A click on a row leaves no drag behind: a later press below the rows
+    // and a move drag nothing.
+    Apart();
+    const std::vector<std::string> before = SongRows();
+    Click(hwnd, POINT{x, first.top + 5});
+    Apart();
+    const int belowRows = first.top + 6 * 18;
+    PlatformInputMouse(hwnd, PlatformMouse::LeftDown, x, belowRows);
+    PlatformInputMouse(hwnd, PlatformMouse::Move, x, belowRows - 20);
+    PlatformInputMouse(hwnd, PlatformMouse::Move, x, fourth.bottom - 2);
+    Quiet();
+    EXPECT_EQ(SongDropLineY(), -1);
+    PlatformInputMouse(hwnd, PlatformMouse::LeftUp, x, fourth.bottom - 2);
+    Quiet();
+    EXPECT_TRUE(u->unit.ReceivedOf(SimMsgKind::ProjectControl).empty());
+    EXPECT_FALSE(ProgressOpen());
+    EXPECT_EQ(SongRows(), before);
 }
 
 TEST_F(BarOnline, PreviewIsHeldWhilePressedEvenWhenADialogTakesTheMouse)

@@ -738,6 +738,24 @@ TEST_F(BarOnline, PreviewIsHeldWhilePressedEvenWhenADialogTakesTheMouse)
     Quiet();
     EXPECT_EQ(Requests(), (std::vector<int>{10, 11}));
     ASSERT_TRUE(RunUntil([] { return BarLamp(BarPane::Preview) == 0; }, 1000));
+    CloseNotices();
+
+    // So does the processing popup, opening over a press when the unit
+    // reports a process of its own (alert source 5: code 0 starts, 1 ends).
+    Apart();
+    u->unit.ClearReceived();
+    PlatformInputMouse(hwnd, PlatformMouse::LeftDown, at.x, at.y);
+    Quiet();
+    EXPECT_EQ(Requests(), std::vector<int>{10});
+    u->unit.SendDataSet(0x0A, 0, 0, 0, SimBytes{5, 0});
+    ASSERT_TRUE(RunUntil([] { return ProgressOpen(); }, 1000));
+    EXPECT_EQ(Requests(), (std::vector<int>{10, 11}));
+    PlatformInputMouse(hwnd, PlatformMouse::LeftUp, at.x, at.y);
+    Quiet();
+    EXPECT_EQ(Requests(), (std::vector<int>{10, 11}));
+    ASSERT_TRUE(RunUntil([] { return BarLamp(BarPane::Preview) == 0; }, 1000));
+    u->unit.SendDataSet(0x0A, 0, 0, 0, SimBytes{5, 1});
+    ASSERT_TRUE(RunUntil([] { return !ProgressOpen(); }, 1000));
 }
 
 TEST_F(BarOnline, TheSongStepAsksInPlainModesAndSendsAtOnceInTheOthers)

@@ -674,8 +674,9 @@ TEST_F(BarOnline, DraggingASongBelowAnotherSendsTheMoveAndNothingOnItsOwnPlace)
     ASSERT_EQ(control.size(), 1u) << HexList(control);
     // Destination 3 (two 7-bit bytes), 0, 0, source 0.
     EXPECT_EQ(SimHexString(control[0].bytes).substr(9), "00 00 57 11 09 00 19 00 00 03 00 00 00 00 5B F7");
-    ASSERT_TRUE(RunUntil([] { return SongRows().size() == 4 && SongRows()[3] == "Project A song 0"; }));
-    EXPECT_EQ(SongRows()[0], "Project A song 1");
+    // The entries come again one by one: wait for the whole moved list.
+    const std::vector<std::string> moved{"Project A song 1", "Project A song 2", "Project A song 3", "Project A song 0"};
+    ASSERT_TRUE(RunUntil([&] { return SongRows() == moved; }));
     EXPECT_FALSE(ProgressOpen());
 
     // Under the lock a drop only blinks the lock: no progress dialog, nothing sent.
@@ -899,7 +900,7 @@ TEST_F(BarOnline, RenamingInPlaceSendsTheNewNameAndNothingForTheSameName)
     Run(100);
     EXPECT_TRUE(lists->ControlCodes().empty());
 
-    // A new name the unit fails to take: the text as written, the old name stays.
+    // A new name the unit fails to take: the text as written, the unit's name stays.
     Apart();
     doubleClick(name);
     ASSERT_TRUE(SongEditorOpen());
@@ -911,8 +912,8 @@ TEST_F(BarOnline, RenamingInPlaceSendsTheNewNameAndNothingForTheSameName)
     EXPECT_EQ(OpenNoticeTexts(), std::vector<std::string>{"Song name change failed.\t (icon)"});
     EXPECT_EQ(lists->ControlCodes(), std::vector<int>{15});
     CloseNotices();
-    Run(100);
-    EXPECT_EQ(SongRows()[1], "Project A song 1");
+    // The list is fetched again after any result: the unit's name comes back.
+    ASSERT_TRUE(RunUntil([] { return SongRows().size() == 4 && SongRows()[1] == "Project A song 1"; }, 1000));
 
     // A new name goes out as project control 15 under its progress dialog.
     Apart();

@@ -612,6 +612,7 @@ TEST_F(BarOnline, EnterOnASongAndOkLoadsItWithoutTheSaveQuestionWhenUnedited)
     EXPECT_EQ(SongCurrentRow(), 1);   // the list change keeps the row
 
     // A load the unit fails: the text as written, the loaded song stays.
+    ASSERT_TRUE(RunUntil([] { return ListsAtRest(); }));
     RECT third{};
     ASSERT_TRUE(SongRowAt(2, hwnd, third));
     Apart();
@@ -676,7 +677,7 @@ TEST_F(BarOnline, DraggingASongBelowAnotherSendsTheMoveAndNothingOnItsOwnPlace)
     EXPECT_EQ(SimHexString(control[0].bytes).substr(9), "00 00 57 11 09 00 19 00 00 03 00 00 00 00 5B F7");
     // The entries come again one by one: wait for the whole moved list.
     const std::vector<std::string> moved{"Project A song 1", "Project A song 2", "Project A song 3", "Project A song 0"};
-    ASSERT_TRUE(RunUntil([&] { return SongRows() == moved; }));
+    ASSERT_TRUE(RunUntil([&] { return SongRows() == moved && ListsAtRest(); }));
     EXPECT_FALSE(ProgressOpen());
 
     // Under the lock a drop only blinks the lock: no progress dialog, nothing sent.
@@ -913,7 +914,8 @@ TEST_F(BarOnline, RenamingInPlaceSendsTheNewNameAndNothingForTheSameName)
     EXPECT_EQ(lists->ControlCodes(), std::vector<int>{15});
     CloseNotices();
     // The list is fetched again after any result: the unit's name comes back.
-    ASSERT_TRUE(RunUntil([] { return SongRows().size() == 4 && SongRows()[1] == "Project A song 1"; }, 1000));
+    ASSERT_TRUE(RunUntil(
+        [] { return SongRows().size() == 4 && SongRows()[1] == "Project A song 1" && ListsAtRest(); }, 1000));
 
     // A new name goes out as project control 15 under its progress dialog.
     Apart();
@@ -924,7 +926,7 @@ TEST_F(BarOnline, RenamingInPlaceSendsTheNewNameAndNothingForTheSameName)
     Key(VK_RETURN);
     ASSERT_TRUE(RunUntil([&] { return lists->ControlCodes().size() == 2 && !ProgressOpen(); }));
     EXPECT_EQ(lists->ControlCodes(), (std::vector<int>{15, 15}));
-    ASSERT_TRUE(RunUntil([] { return SongRows().size() == 4 && SongRows()[1] == "TAKE"; }));
+    ASSERT_TRUE(RunUntil([] { return SongRows().size() == 4 && SongRows()[1] == "TAKE" && ListsAtRest(); }));
 
     // A double click in the mark column asks to load instead.
     Apart();

@@ -412,6 +412,22 @@ protected:
         return out;
     }
 
+    // The unit reports the loaded song edited.
+    void ReportSongEdited()
+    {
+        const int editPos = SimMap::FindPosition(SimMap::kSystemTemp, 28, 0);   // the edited flag
+        ASSERT_GE(editPos, 0);
+        u->unit.SetValue(SimMap::kSystemTemp, 0, editPos, 1);
+        u->unit.SendParameters(SimMap::kSystemTemp, 0, editPos, SimMap::RowAt(SimMap::kSystemTemp, editPos).size);
+        ASSERT_TRUE(RunUntil([] { return GetTxPrmRW().GetValue(PRMID_ST_EDIT_FLAG) == 1; }, 500));
+    }
+    // The notices open once a failed request's progress dialog has closed.
+    std::vector<std::string> NoticesAfterFailure()
+    {
+        EXPECT_TRUE(RunUntil([] { return !ProgressOpen() && !OpenNoticeTexts().empty(); }));
+        return OpenNoticeTexts();
+    }
+
     SimUnit* u = nullptr;
     std::unique_ptr<SimLists> lists;
     std::unique_ptr<SimTransport> transport;
@@ -621,18 +637,13 @@ TEST_F(BarOnline, EnterOnASongAndOkLoadsItWithoutTheSaveQuestionWhenUnedited)
     ASSERT_EQ(OpenConfirmTexts(), std::vector<std::string>{"Do you want to load \"Project A song 2\" ?"});
     lists->FailNext(7);
     ClickConfirm(ConfirmButton::Ok);
-    ASSERT_TRUE(RunUntil([] { return !ProgressOpen() && !OpenNoticeTexts().empty(); }));
-    EXPECT_EQ(OpenNoticeTexts(), std::vector<std::string>{"Load song failed.\t (icon)"});
+    EXPECT_EQ(NoticesAfterFailure(), std::vector<std::string>{"Load song failed.\t (icon)"});
     EXPECT_EQ(lists->ControlCodes(), (std::vector<int>{13, 13}));
     EXPECT_EQ(lists->CurrentSong(), 1);
     CloseNotices();
 
     // A reload with the song edited asks no save question: it loads at once.
-    const int editPos = SimMap::FindPosition(SimMap::kSystemTemp, 28, 0);   // the edited flag
-    ASSERT_GE(editPos, 0);
-    u->unit.SetValue(SimMap::kSystemTemp, 0, editPos, 1);
-    u->unit.SendParameters(SimMap::kSystemTemp, 0, editPos, SimMap::RowAt(SimMap::kSystemTemp, editPos).size);
-    ASSERT_TRUE(RunUntil([] { return GetTxPrmRW().GetValue(PRMID_ST_EDIT_FLAG) == 1; }, 500));
+    ASSERT_NO_FATAL_FAILURE(ReportSongEdited());
     Apart();
     Click(hwnd, POINT{row.left + 60, row.top + 8});
     Key(VK_RETURN);
@@ -837,18 +848,13 @@ TEST_F(BarOnline, DeleteAndTheSaveQuestionCarryTheRowAndCloseWhenTheListChanges)
     ASSERT_EQ(OpenConfirmTexts(), std::vector<std::string>{"Do you want to delete \"Project A song 2\"?"});
     lists->FailNext(7);
     ClickConfirm(ConfirmButton::Ok);
-    ASSERT_TRUE(RunUntil([] { return !ProgressOpen() && !OpenNoticeTexts().empty(); }));
-    EXPECT_EQ(OpenNoticeTexts(), std::vector<std::string>{"Delete song failed.\t (icon)"});
+    EXPECT_EQ(NoticesAfterFailure(), std::vector<std::string>{"Delete song failed.\t (icon)"});
     EXPECT_EQ(lists->ControlCodes(), std::vector<int>{14});
     CloseNotices();
 
     // The unit reports the loaded song edited: a load asks to save first; the
     // question carries the row and closes when the list changes under it.
-    const int editPos = SimMap::FindPosition(SimMap::kSystemTemp, 28, 0);   // the edited flag
-    ASSERT_GE(editPos, 0);
-    u->unit.SetValue(SimMap::kSystemTemp, 0, editPos, 1);
-    u->unit.SendParameters(SimMap::kSystemTemp, 0, editPos, SimMap::RowAt(SimMap::kSystemTemp, editPos).size);
-    ASSERT_TRUE(RunUntil([] { return GetTxPrmRW().GetValue(PRMID_ST_EDIT_FLAG) == 1; }, 500));
+    ASSERT_NO_FATAL_FAILURE(ReportSongEdited());
     Apart();
     Click(hwnd, POINT{row.left + 60, row.top + 8});
     Key(VK_BACK);   // Backspace deletes too
@@ -909,8 +915,7 @@ TEST_F(BarOnline, RenamingInPlaceSendsTheNewNameAndNothingForTheSameName)
         Key(vk, PLATFORM_MOD_SHIFT);
     lists->FailNext(7);
     Key(VK_RETURN);
-    ASSERT_TRUE(RunUntil([] { return !ProgressOpen() && !OpenNoticeTexts().empty(); }));
-    EXPECT_EQ(OpenNoticeTexts(), std::vector<std::string>{"Song name change failed.\t (icon)"});
+    EXPECT_EQ(NoticesAfterFailure(), std::vector<std::string>{"Song name change failed.\t (icon)"});
     EXPECT_EQ(lists->ControlCodes(), std::vector<int>{15});
     CloseNotices();
     // The list is fetched again after any result: the unit's name comes back.

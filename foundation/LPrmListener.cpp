@@ -252,14 +252,22 @@ void LPrmListenersAnchor::Flush()
     m_listeners.Walk<LPrmListener>([](LPrmListener* l) { l->OnNotify(); });
 }
 
-void LPrmListenersAnchor::MarkChanged(PrmKey)
+void LPrmListenersAnchor::Mark()
 {
     m_flags.fetch_or(1, std::memory_order_release);
+    // After the mark: a flush that takes this note sees the mark.
+    if (m_owner)
+        m_owner->store(true, std::memory_order_release);
+}
+
+void LPrmListenersAnchor::MarkChanged(PrmKey)
+{
+    Mark();
 }
 
 void LPrmListenersAnchor::MarkAllChanged()
 {
-    m_flags.fetch_or(1, std::memory_order_release);
+    Mark();
 }
 
 LPrmNotifier::~LPrmNotifier()
@@ -285,8 +293,25 @@ void LPrmNotifier::NotifyAll()
     m_wildcard.MarkAllChanged();
 }
 
+void LPrmNotifier::WatchAnchors()
+{
+    const int n = GetAnchorCount();
+    for (int i = 0; i < n; ++i) {
+        if (LPrmListenersAnchor* bucket = GetAnchor(i))
+            bucket->m_owner = &m_marked;
+    }
+    m_wildcard.m_owner = &m_marked;
+    m_marked.store(true, std::memory_order_relaxed);   // marks made before still show
+    m_watched = true;
+}
+
 void LPrmNotifier::Flush()
 {
+    // Most ticks nothing changed. The note is taken before the walk, so a mark
+    // made during it is noted again for the next flush.
+    if (m_watched &&
+        (!m_marked.load(std::memory_order_relaxed) || !m_marked.exchange(false, std::memory_order_acquire)))
+        return;
     const int n = GetAnchorCount();
     for (int i = 0; i < n; ++i) {
         if (LPrmListenersAnchor* bucket = GetAnchor(i))
@@ -306,6 +331,7 @@ LPrmListenersAnchor* LPrmNotifier::AttachToAll(LPrmListener* listener)
 LPrmNotifierN::LPrmNotifierN(int count)
     : m_count(count > 0 ? count : 0), m_buckets(new LPrmListenersAnchor[m_count])
 {
+    WatchAnchors();
 }
 
 LPrmNotifierN::~LPrmNotifierN()

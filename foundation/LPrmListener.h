@@ -184,7 +184,12 @@ public:
     const LObjLinkerAnchor& GetListeners() const { return m_listeners; }
 
 private:
+    friend class LPrmNotifier;
+    void Mark();
+
     std::atomic<BYTE> m_flags{0};
+    // Set after each mark: the notifier's note that some bucket of it is marked.
+    std::atomic<bool>* m_owner = nullptr;
     LObjLinkerAnchor m_listeners;
 };
 
@@ -213,6 +218,12 @@ public:
     LPrmListenersAnchor& GetWildcard() { return m_wildcard; }
 
 protected:
+    // For notifiers whose buckets are all made: from then on every mark of a
+    // bucket is noted, and a flush with nothing noted walks no bucket.
+    void WatchAnchors();
+
+    std::atomic<bool> m_marked{true};
+    bool m_watched = false;
     LPrmListenersAnchor m_wildcard;
 };
 

@@ -12,7 +12,7 @@ public:
 
     // The periodical part is never started: the main window's tick flushes
     // this notifier directly.
-    CPrmNotifier() = default;
+    CPrmNotifier() { WatchAnchors(); }
 
     int GetAnchorCount() const override { return BUCKET_COUNT; }
     LPrmListenersAnchor* GetAnchor(int index) override;

@@ -165,6 +165,43 @@ TEST_F(PrmNotify, MarksDuringTheWalkWaitForTheNextFlush)
     EXPECT_EQ(wild.notifies, 1);
 }
 
+// Flushes with nothing marked skip the buckets; whatever marks a bucket, the
+// next flush must still walk it.
+TEST_F(PrmNotify, AnyMarkAfterQuietFlushesIsDelivered)
+{
+    struct Case {
+        const char* how;
+        void (*mark)(ModelRW&, LPrmNotifierN&);
+        int bucketNotifies;   // of the listener in bucket 1
+        int wildNotifies;
+    };
+    const Case cases[] = {
+        {"a received value", [](ModelRW& rw, LPrmNotifierN&) { rw.Receive(kA, rw.At(kA).value + 1); }, 1, 1},
+        {"NotifyAll", [](ModelRW&, LPrmNotifierN& n) { n.NotifyAll(); }, 1, 1},
+        {"the bucket marked itself", [](ModelRW&, LPrmNotifierN& n) { n.GetAnchor(1)->MarkChanged(PrmKeyOf(kA)); }, 1, 0},
+        {"the bucket marked whole", [](ModelRW&, LPrmNotifierN& n) { n.GetAnchor(1)->MarkAllChanged(); }, 1, 0},
+        {"the wildcard marked itself", [](ModelRW&, LPrmNotifierN& n) { n.GetWildcard().MarkAllChanged(); }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto a = Make(kA, "a");
+        TestListener wild(rw, &notifier, log, "w");
+        notifier.AttachToAll(&wild);
+        notifier.Flush();
+        notifier.Flush();
+        a->notifies = 0;
+        wild.notifies = 0;
+        c.mark(rw, notifier);
+        notifier.Flush();
+        EXPECT_EQ(a->notifies, c.bucketNotifies);
+        EXPECT_EQ(wild.notifies, c.wildNotifies);
+        EXPECT_FALSE(notifier.GetAnchor(1)->IsChanged());
+        EXPECT_FALSE(notifier.GetWildcard().IsChanged());
+        notifier.Flush();
+        EXPECT_EQ(a->notifies, c.bucketNotifies);
+    }
+}
+
 TEST_F(PrmNotify, SameBucketWriteAheadOfTheCursorIsSeenAndStaysMarked)
 {
     auto a = Make(kA, "a");

@@ -61,6 +61,8 @@ void PlatformStartGui(int& argc, char** argv)
     ::unsetenv("QT_SCALE_FACTOR");
     ::unsetenv("QT_SCREEN_SCALE_FACTORS");
     ::setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    // The event loop the program runs on (see program_main.cpp).
+    ::setenv("QT_NO_GLIB", "1", 1);
     // Qt wants a private runtime folder; headless runs often have none.
     if (!std::getenv("XDG_RUNTIME_DIR")) {
         const std::string runtime = "/tmp/ostrel-runtime-" + std::to_string(::getuid());

@@ -11,6 +11,10 @@ int PlatformProgramMain(int argc, char** argv)
 {
     // The skin is drawn pixel for pixel: no scaling unless asked for.
     ::setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 0);
+    // Qt's own event loop instead of glib's: the main window's 10 ms timer
+    // wakes the loop a hundred times a second, and glib's bookkeeping of its
+    // sources around each poll costs more than the timer's own dispatch.
+    ::setenv("QT_NO_GLIB", "1", 1);
     int code = 0;
     {
         QApplication qapp(argc, argv);

@@ -83,8 +83,9 @@ public:
     bool stock = false;   // stock objects ignore DeleteObject
 };
 
-class BitmapObject : public GdiObject {
+class BitmapObject final : public GdiObject {
 public:
+    static bool OfType(DWORD type) { return type == OBJ_BITMAP; }
     // Zero-filled pixels (black), or null when the size is not possible.
     static std::shared_ptr<BitmapObject> Create(int width, int height, int bpp);
     DWORD Type() const override { return OBJ_BITMAP; }
@@ -97,28 +98,32 @@ private:
     Surface surface_;
 };
 
-class PenObject : public GdiObject {
+class PenObject final : public GdiObject {
 public:
+    static bool OfType(DWORD type) { return type == OBJ_PEN; }
     DWORD Type() const override { return OBJ_PEN; }
     LOGPEN pen{};
 };
 
-class BrushObject : public GdiObject {
+class BrushObject final : public GdiObject {
 public:
+    static bool OfType(DWORD type) { return type == OBJ_BRUSH; }
     DWORD Type() const override { return OBJ_BRUSH; }
     LOGBRUSH brush{};
 };
 
-class RegionObject : public GdiObject {
+class RegionObject final : public GdiObject {
 public:
+    static bool OfType(DWORD type) { return type == OBJ_REGION; }
     DWORD Type() const override { return OBJ_REGION; }
     Region region;
 };
 
 class FontFace;   // font file at a pixel size (font_ft.cpp)
 
-class FontObject : public GdiObject {
+class FontObject final : public GdiObject {
 public:
+    static bool OfType(DWORD type) { return type == OBJ_FONT; }
     DWORD Type() const override { return OBJ_FONT; }
     LOGFONT logFont{};
     // The face, loaded on first use.
@@ -159,8 +164,9 @@ struct DcState {
     std::shared_ptr<BitmapObject> bitmap;
 };
 
-class DcObject : public GdiObject {
+class DcObject final : public GdiObject {
 public:
+    static bool OfType(DWORD type) { return type == OBJ_MEMDC || type == OBJ_DC; }
     enum class Kind { Memory, Display, Image };
     explicit DcObject(Kind kind) : kind(kind) {}
     DWORD Type() const override { return kind == Kind::Memory ? OBJ_MEMDC : OBJ_DC; }
@@ -191,10 +197,15 @@ std::shared_ptr<DcObject> FindDc(HDC dc);
 // ---- handle table ----------------------------------------------------------
 HGDIOBJ AddObject(std::shared_ptr<GdiObject> object);
 std::shared_ptr<GdiObject> FindObject(HGDIOBJ handle);
+// Every kind of object is a final class with types of its own: its type
+// tells it, without a dynamic cast (the DCs are looked up at every call).
 template <class T>
 std::shared_ptr<T> Find(HGDIOBJ handle)
 {
-    return std::dynamic_pointer_cast<T>(FindObject(handle));
+    std::shared_ptr<GdiObject> object = FindObject(handle);
+    if (!object || !T::OfType(object->Type()))
+        return nullptr;
+    return std::static_pointer_cast<T>(std::move(object));
 }
 // Takes the handle out of the table (not for stock objects); false when unknown.
 bool RemoveObject(HGDIOBJ handle);

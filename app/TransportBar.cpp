@@ -300,6 +300,35 @@ CPanePlayTime::CPanePlayTime(LDataStream& stream, LPane* parent)
 
 DWORD CPanePlayTime::GetShownTicks() const { return GetSongTicks(m_shown); }
 
+namespace {
+
+// "hh:mm:ss.ff" as Paint shows it; false when that is not 11 characters.
+bool ShownText(const _tc_hmsf& tc, char (&text)[32])
+{
+    const int n = std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", static_cast<int>(tc.hours),
+                                static_cast<int>(tc.minutes), static_cast<int>(tc.seconds),
+                                static_cast<int>(tc.frames));
+    return n == 11;
+}
+
+}  // namespace
+
+bool CPanePlayTime::ChangedDigits(const _tc_hmsf& from, const _tc_hmsf& to, CRect* rect) const
+{
+    char a[32], b[32];
+    if (!ShownText(from, a) || !ShownText(to, b))
+        return false;
+    CRect out;
+    for (int i = 0; i < 11; ++i) {
+        if (a[i] == b[i])
+            continue;
+        const CRect digit(CHAR_X[i] + 1, 1, CHAR_X[i] + 1 + m_digitWidth, 1 + m_digitHeight);
+        out.UnionRect(&out, &digit);
+    }
+    *rect = out;
+    return !out.IsRectEmpty();
+}
+
 int CPanePlayTime::FieldAt(LONG x)
 {
     static constexpr LONG RIGHT_EDGE[7] = {12, 27, 43, 58, 74, 89, 105};
@@ -318,8 +347,15 @@ void CPanePlayTime::OnTransportTimeChanged()
     m_editor.SetSongStart(GetTransportCtrl().GetSongStart());
     const _tc_hmsf now = GetTransportCtrl().GetCurrentTc();
     if (CompareTcHmsf(now, m_shown) != 0) {
+        const _tc_hmsf old = m_shown;
         CopyTcHmsf(m_shown, now);
-        RedrawLater();
+        // At the MTC rate mostly the frames change: only the changed digits
+        // are drawn again, the rest of the pane keeps its pixels.
+        CRect changed;
+        if (!m_editor.IsEditing() && ChangedDigits(old, m_shown, &changed))
+            RedrawRectLater(changed);
+        else
+            RedrawLater();
     }
     if (!m_editor.IsEditing())
         m_editor.SetTicks(GetShownTicks(), false);

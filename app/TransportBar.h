@@ -247,6 +247,8 @@ private:
     void RecheckSelectable();
     bool IsCurrent() const;
     void ClearRootCursors();
+    // The digits whose characters differ between the two positions as shown.
+    bool ChangedDigits(const _tc_hmsf& from, const _tc_hmsf& to, CRect* rect) const;
 
     LImageDataRef m_lit{LIT_DIGITS_ID, 0};
     LImageDataRef m_dark{DARK_DIGITS_ID, 0};

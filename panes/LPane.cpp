@@ -326,6 +326,22 @@ void LPane::RedrawLater()
 {
     if (GetGraphPort() && !m_drawer)
         m_drawer = LDelayedPaneDrawer::Queue(this);
+    else if (m_drawer)
+        m_drawer->m_whole = true;
+}
+
+void LPane::RedrawRectLater(const RECT& rect)
+{
+    if (!GetGraphPort())
+        return;
+    if (m_drawer) {
+        if (!m_drawer->m_whole)
+            m_drawer->m_rect.UnionRect(&m_drawer->m_rect, &rect);
+        return;
+    }
+    m_drawer = LDelayedPaneDrawer::Queue(this);
+    m_drawer->m_whole = false;
+    m_drawer->m_rect = rect;
 }
 
 // ---------------------------------------------------------------------------
@@ -497,9 +513,16 @@ void LDelayedPaneDrawer::FlushAll()
     while (LObjLinkerNode* node = s_delayedDrawers.GetHead()) {
         LDelayedPaneDrawer* drawer = LObjLinker<LDelayedPaneDrawer>::FromNode(node);
         LPane* pane = drawer->m_pane;
+        // A part as Redraw draws the whole, through the parents; only for a
+        // pane without children (the part would paint over them).
+        const bool whole = drawer->m_whole || !pane->m_transparent || !pane->m_parent || pane->GetFirstChild();
+        const CRect rect = drawer->m_rect;
         pane->m_drawer = nullptr;
         delete drawer;
-        pane->Redraw();
+        if (whole)
+            pane->Redraw();
+        else
+            pane->RedrawRect(rect, true);
     }
 }
 

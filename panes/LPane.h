@@ -193,6 +193,9 @@ public:
     LPane* FindPaneById(LONG id) const;
     LPaneRoot* GetRoot() const;
     void RedrawLater();
+    // A delayed redraw of only this rectangle (local coordinates); a whole
+    // RedrawLater before or after it in the same tick wins.
+    void RedrawRectLater(const RECT& rect);
 
     LONG GetId() const { return m_id; }
     void SetId(LONG id) { m_id = id; }
@@ -274,7 +277,10 @@ public:
     LPane* GetPane() const { return m_pane; }
 
 private:
+    friend class LPane;
     explicit LDelayedPaneDrawer(LPane* pane) : m_pane(pane) {}
 
     LPane* m_pane;
+    bool m_whole = true;
+    CRect m_rect;   // when not whole
 };

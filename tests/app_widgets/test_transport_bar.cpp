@@ -3,6 +3,8 @@
 // of its own, so one pixel tells which frame a state drew.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -324,6 +326,57 @@ TEST_F(BarPanes, ThePlayTimeDrawsEachDigitAtItsPlace)
     }
     EXPECT_EQ(tree.At(r.left, r.top), Ref(PLAY_TIME_BACK));
     EXPECT_EQ(tree.At(r.left + 5, r.top + 19), Ref(PLAY_TIME_BACK));
+}
+
+// A new position redraws only the digits that changed: the pane must look as
+// drawn whole, whichever digits roll over; a whole redraw asked for in the
+// same tick still draws everything.
+TEST_F(BarPanes, ThePlayTimeAfterANewPositionLooksAsDrawnWhole)
+{
+    CPanePlayTime* time = Find<CPanePlayTime>();
+    ASSERT_NE(time, nullptr);
+    LPane* pane = time;
+    time->SetTransparent(true);   // as over the main window's transport frame
+    const CRect r = time->GetRootRect();
+    const auto pixels = [&] {
+        std::vector<COLORREF> out;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
+                out.push_back(tree.At(x, y));
+        return out;
+    };
+    struct Step {
+        int h, m, s, f;
+    };
+    const Step steps[] = {
+        {1, 23, 45, 12}, {1, 23, 45, 13},   // the frame's last digit
+        {1, 23, 45, 24}, {1, 23, 46, 0},    // a second rolls over
+        {1, 59, 59, 24}, {2, 0, 0, 0},      // every field
+        {0, 0, 0, 0},    {0, 0, 0, 0},      // back, then no change
+        {0, 10, 0, 5},
+    };
+    for (const bool alsoWhole : {false, true}) {
+        Paint();
+        CTimeCode tc(GetPrjTcType(), GetPrjSampleRate());
+        for (const Step& s : steps) {
+            SCOPED_TRACE(::testing::Message() << (alsoWhole ? "with a whole redraw " : "") << s.h << ":" << s.m
+                                              << ":" << s.s << "." << s.f);
+            tc.SetHmsf(s.h, s.m, s.s, s.f);
+            SetPositionTicks(tc.GetPosition());
+            if (alsoWhole) {
+                panes_test::Fill(tree.port, UNDER);
+                pane->RedrawLater();
+            }
+            LDelayedPaneDrawer::FlushAll();
+            const std::vector<COLORREF> drawn = pixels();
+            pane->Redraw();
+            const std::vector<COLORREF> whole = pixels();
+            const auto diff = std::mismatch(drawn.begin(), drawn.end(), whole.begin()).first - drawn.begin();
+            EXPECT_EQ(diff, static_cast<std::ptrdiff_t>(drawn.size()))
+                << "first differing pixel at x " << diff % r.Width() << ", y " << diff / r.Width();
+            EXPECT_EQ(time->GetShownPosition().frames, s.f);
+        }
+    }
 }
 
 TEST_F(BarPanes, TheBarFillsToThePositionWithinTheLength)

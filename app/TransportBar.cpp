@@ -322,11 +322,16 @@ bool CPanePlayTime::ChangedDigits(const _tc_hmsf& from, const _tc_hmsf& to, CRec
     for (int i = 0; i < 11; ++i) {
         if (a[i] == b[i])
             continue;
-        const CRect digit(CHAR_X[i] + 1, 1, CHAR_X[i] + 1 + m_digitWidth, 1 + m_digitHeight);
+        const CRect digit = DigitRect(i);
         out.UnionRect(&out, &digit);
     }
     *rect = out;
     return !out.IsRectEmpty();
+}
+
+CRect CPanePlayTime::DigitRect(int index) const
+{
+    return CRect(CHAR_X[index] + 1, 1, CHAR_X[index] + 1 + m_digitWidth, 1 + m_digitHeight);
 }
 
 int CPanePlayTime::FieldAt(LONG x)
@@ -468,9 +473,7 @@ void CPanePlayTime::Paint(LGraphPort* port)
     if (m_editor.IsEditing())
         std::snprintf(text, sizeof text, "%s", m_editor.GetText().GetText());
     else
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", static_cast<int>(m_shown.hours),
-                      static_cast<int>(m_shown.minutes), static_cast<int>(m_shown.seconds),
-                      static_cast<int>(m_shown.frames));
+        ShownText(m_shown, text);
     for (int i = 0; i < 11 && text[i]; ++i) {
         const char c = text[i];
         if (c < '0' || c > '9')
@@ -479,7 +482,7 @@ void CPanePlayTime::Paint(LGraphPort* port)
         LImageData* digits = edited ? m_dark.GetImage() : m_lit.GetImage();
         if (!digits)
             continue;
-        const CRect dst(CHAR_X[i] + 1, 1, CHAR_X[i] + 1 + m_digitWidth, 1 + m_digitHeight);
+        const CRect dst = DigitRect(i);
         const CPoint src((c - '0') * m_digitWidth, 0);
         digits->Draw(port, &dst, &src);
     }

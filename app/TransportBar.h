@@ -249,6 +249,8 @@ private:
     void ClearRootCursors();
     // The digits whose characters differ between the two positions as shown.
     bool ChangedDigits(const _tc_hmsf& from, const _tc_hmsf& to, CRect* rect) const;
+    // Where character index of "hh:mm:ss.ff" is drawn.
+    CRect DigitRect(int index) const;
 
     LImageDataRef m_lit{LIT_DIGITS_ID, 0};
     LImageDataRef m_dark{DARK_DIGITS_ID, 0};

@@ -513,9 +513,10 @@ void LDelayedPaneDrawer::FlushAll()
     while (LObjLinkerNode* node = s_delayedDrawers.GetHead()) {
         LDelayedPaneDrawer* drawer = LObjLinker<LDelayedPaneDrawer>::FromNode(node);
         LPane* pane = drawer->m_pane;
-        // A part as Redraw draws the whole, through the parents; only for a
-        // pane without children (the part would paint over them).
-        const bool whole = drawer->m_whole || !pane->m_transparent || !pane->m_parent || pane->GetFirstChild();
+        // A part is drawn as Redraw draws the whole (through the parents of a
+        // transparent pane), but only for a pane without children: the part
+        // would paint over them.
+        const bool whole = drawer->m_whole || pane->GetFirstChild();
         const CRect rect = drawer->m_rect;
         pane->m_drawer = nullptr;
         delete drawer;
